@@ -1,0 +1,55 @@
+# The two commands of the README: `make demo` and `make test`. Both set the machine up first.
+# BUILD selects the build folder (default build/); several can exist side by side.
+BUILD ?= build
+ROOT := $(CURDIR)
+BIN := $(abspath $(BUILD))/bin
+DEPS := $(ROOT)/.deps
+JOBS ?= $(shell nproc)
+CTEST_ARGS ?=
+GENERATOR := -G Ninja
+
+.PHONY: all setup deps build build-ship build-host build-tests test demo clean
+
+all: build
+
+setup:
+	@bash scripts/setup.sh
+
+deps: setup
+	@bash scripts/fetch-deps.sh $(DEPS)
+
+$(BUILD)/ship/build.ninja: | deps
+	@cmake -S . -B $(BUILD)/ship $(GENERATOR) -DINSTALLER_KIND=ship -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/toolchain-mingw32.cmake -DMINGW_THREAD_MODEL=win32 \
+	  -DDEPS_DIR=$(DEPS) -DNORVANE_BIN_DIR=$(BIN) >/dev/null
+
+$(BUILD)/host/build.ninja: | deps
+	@cmake -S . -B $(BUILD)/host $(GENERATOR) -DINSTALLER_KIND=host -DCMAKE_BUILD_TYPE=Release \
+	  -DNORVANE_BIN_DIR=$(BIN) >/dev/null
+
+$(BUILD)/test/build.ninja: | deps
+	@cmake -S . -B $(BUILD)/test $(GENERATOR) -DINSTALLER_KIND=test -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/toolchain-mingw32.cmake -DMINGW_THREAD_MODEL=posix \
+	  -DDEPS_DIR=$(DEPS) -DNORVANE_BIN_DIR=$(BIN) >/dev/null
+
+build-ship: deps $(BUILD)/ship/build.ninja
+	@cmake --build $(BUILD)/ship -j $(JOBS)
+
+build-host: deps $(BUILD)/host/build.ninja
+	@cmake --build $(BUILD)/host -j $(JOBS)
+
+build: build-ship build-host
+
+build-tests: build $(BUILD)/test/build.ninja
+	@cmake --build $(BUILD)/test -j $(JOBS)
+
+# One X server for the whole run: tests that show windows use it, the others ignore it.
+test: build-tests
+	@cd $(BUILD)/test && xvfb-run -a -s "-screen 0 1024x768x24" \
+	  ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+demo: build
+	@bash scripts/demo.sh $(BIN) $(abspath $(BUILD))
+
+clean:
+	rm -rf $(BUILD)

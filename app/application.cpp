@@ -1,0 +1,158 @@
+#include "app/application.h"
+
+#include <shlobj.h>
+
+#include "app/command_line.h"
+#include "app/install_log.h"
+#include "engine/ninsall.h"
+#include "platform/string_util.h"
+#include "platform/unique_handle.h"
+#include "sysutil/nfunction.h"
+
+CApplication g_App;
+
+CApplication::CApplication() {
+    // Version 1, no debug callback, background thread and external codecs not suppressed.
+    m_gdiplusInput.GdiplusVersion = 1;
+    m_gdiplusInput.DebugEventCallback = nullptr;
+    m_gdiplusInput.SuppressBackgroundThread = FALSE;
+    m_gdiplusInput.SuppressExternalCodecs = FALSE;
+}
+
+CApplication::~CApplication() {
+    if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
+}
+
+BOOL CApplication::Run() {
+    ParseCommandLine();
+    if (m_bExtractAll) {
+        WriteLog("DbgExtraceAllFiles ...");
+        BOOL ok = DbgExtraceAllFiles();
+        WriteLog("DbgExtraceAllFiles return:%d", ok);
+        return ok;
+    }
+    if (g_Install.m_bConfigSilent != 0 || IsSilentByOemIni()) m_bSilent = 1;
+    if (!m_bSilent) {
+        WriteLog("g_Install.StartLoadPacketData");
+        if (!g_Install.StartLoadPacketData()) return 0;
+    }
+    WriteLog("ProcessOldProduct");
+    if (m_bSilent) return InstallSilent() ? 1 : 0;
+    WriteLog("Install");
+    return InstallWithWindow() ? 1 : 0;
+}
+
+bool IsWinXPAndLater(DWORD version) {
+    DWORD major = LOBYTE(LOWORD(version));
+    DWORD minor = HIBYTE(LOWORD(version));
+    return major > 5 || (major == 5 && minor > 0);
+}
+
+void UpdatePcaEntry() {
+    platform::RegKey key;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER,
+                          L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility "
+                          L"Assistant\\Persisted",
+                          0, nullptr, 0, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, nullptr, key.put(),
+                          nullptr) != ERROR_SUCCESS)
+        return;
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    DWORD one = 1;
+    ::RegSetValueExW(key.get(), path, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
+}
+
+bool IsRestartPending() {
+    platform::ServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!manager) return false;
+    platform::ServiceHandle service(::OpenServiceW(manager.get(), L"EncryptedDisk", SERVICE_ALL_ACCESS));
+    if (!service) return false;
+    // A disabled service is how the previous version's uninstaller marks "restart first".
+    if (::StartServiceW(service.get(), 0, nullptr)) return false;
+    return ::GetLastError() == ERROR_SERVICE_DISABLED;
+}
+
+bool IsSilentByOemIni() {
+    wchar_t dir[MAX_PATH] = {};
+    DWORD n = ::GetCurrentDirectoryW(MAX_PATH, dir);
+    if (n == 0 || n >= MAX_PATH) return false;
+    std::wstring ini = std::wstring(dir) + L"\\oem.ini";
+    if (ini.size() >= MAX_PATH) return false;
+    wchar_t value[4] = {};
+    ::GetPrivateProfileStringW(L"setup", L"Silent", L"0", value, 4, ini.c_str());
+    return ::lstrcmpW(value, L"1") == 0;
+}
+
+std::wstring GetDefaultInstallPath() {
+    wchar_t folder[MAX_PATH] = {};
+    if (!::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PROGRAM_FILES, FALSE) || folder[0] == 0)
+        return std::wstring();
+    return platform::WithTrailingBackslash(folder) + L"Norvane\\Tovra";
+}
+
+BOOL AppInit() {
+    WriteLog("g_Install.Init ...");
+    BOOL ok = g_Install.Init();
+    WriteLog("g_Install.Init return:%d", ok);
+    if (!ok) return FALSE;
+    // Start-up carries on without GDI+: the window then draws no images.
+    Gdiplus::GdiplusStartup(&g_App.m_gdiplusToken, &g_App.m_gdiplusInput, nullptr);
+    return TRUE;
+}
+
+namespace {
+
+// Keeps what precedes the last backslash; no backslash gives an empty text.
+std::wstring CutAtLastBackslash(const std::wstring& path) {
+    size_t pos = path.rfind(L'\\');
+    return pos == std::wstring::npos ? std::wstring() : path.substr(0, pos);
+}
+
+std::wstring ReadInstallRoot() {
+    platform::RegKey key;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tovra", 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+        return std::wstring();
+    wchar_t value[MAX_PATH + 1] = {};
+    DWORD type = 0;
+    DWORD bytes = MAX_PATH * sizeof(wchar_t);
+    if (::RegQueryValueExW(key.get(), L"InstallRoot", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return std::wstring();
+    value[bytes / sizeof(wchar_t) < MAX_PATH ? bytes / sizeof(wchar_t) : MAX_PATH] = 0;
+    return value;
+}
+
+}  // namespace
+
+BOOL DbgExtraceAllFiles() {
+    std::wstring folder = NFunction::GetExeDir() + L"extract\\";
+    if (!NFunction::CreateDeepDirectory(folder + L"product")) return 0;
+    if (!NFunction::CreateDeepDirectory(folder + L"install")) return 0;
+    if (!g_Install.m_packetLoader.ExtractPacket(0, folder + L"install")) return 0;
+    return g_Install.m_packetLoader.ExtractPacket(1, folder + L"product") ? 1 : 0;
+}
+
+BOOL InstallSilent() {
+    WriteLog("Install_Silent installPath: orgPath");
+    std::wstring root = ReadInstallRoot();
+    WriteLog("Install_Silent installPath: orgPath:%ws", root.c_str());
+    if (!root.empty()) {
+        // The root names the product folder itself; its parent is the install folder.
+        g_App.m_strInstallPath = root;
+        g_Install.SetInstallDir(CutAtLastBackslash(g_App.m_strInstallPath));
+    } else {
+        if (g_App.m_strInstallPath.empty()) g_App.m_strInstallPath = GetDefaultInstallPath();
+        if (g_App.m_strInstallPath.empty()) return 0;
+        g_Install.SetInstallDir(CutAtLastBackslash(g_App.m_strInstallPath));
+    }
+    WriteLog("silent install path:%ws", g_Install.m_strInstallDir.c_str());
+    if (!g_Install.StartInstall(1, 0)) return 0;
+    return (g_Install.WaitInstall(INFINITE) && g_Install.m_bResult) ? 1 : 0;
+}
+
+BOOL InstallWithWindow() {
+    // The skinned window is not part of this build yet: nothing is installed in window mode.
+    WriteLog("InstallWithWindow: no installer window in this build");
+    return g_Install.m_bResult;
+}

@@ -1,0 +1,90 @@
+// The installer's entry point: system checks, engine and library start-up, one run mode, exit code.
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <clocale>
+
+#include "app/application.h"
+#include "app/install_log.h"
+#include "platform/module.h"
+#include "platform/unique_handle.h"
+#include "sysutil/nfunction.h"
+
+namespace {
+
+const wchar_t kCaption[] = L"NorvaneSorbix";
+
+// The instance guard lives until the process ends; a second installer finds the mapping.
+HANDLE g_hInstanceMutex = nullptr;
+HANDLE g_hInstanceMapping = nullptr;
+void* g_pInstanceView = nullptr;
+
+// True when another installer instance already holds the mapping.
+bool AnotherInstanceRunning() {
+    g_hInstanceMutex = ::CreateMutexW(nullptr, TRUE, L"Sorbix_Install_Mutex");
+    HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4,
+                                          L"{3CB2CCD0-924A-4488-8812-0F6D5C51BB9A}");
+    bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    if (!mapping) return false;
+    void* view = ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4);
+    if (!view) {
+        ::CloseHandle(mapping);
+        return false;
+    }
+    g_hInstanceMapping = mapping;
+    g_pInstanceView = view;
+    return existed;
+}
+
+void ShowStartupMessage(const wchar_t* text) {
+    ::MessageBoxW(nullptr, text, kCaption, MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+// The window stores its handle here once it exists.
+void* GetInstanceMappingView() { return g_pInstanceView; }
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    int exitCode = 0;
+    BOOL runResult = 0;
+
+    UpdatePcaEntry();
+    setlocale(LC_ALL, "chs");
+    StartLog(NFunction::GetLogFilePath());
+
+    if (AnotherInstanceRunning()) {
+        WriteLog("One instance is running");
+        ShowStartupMessage(L"系统中有另一个安装程序正在运行，不能同时运行多个安装程序！");
+        exitCode = 3;
+    } else if (!IsWinXPAndLater(::GetVersion())) {
+        WriteLog("IsWinXPAndLater return false");
+        ShowStartupMessage(L"NorvaneSorbix不支持该版本系统");
+    } else if (IsRestartPending()) {
+        WriteLog("bNeedReboot return false");
+        ShowStartupMessage(L"抱歉，旧的版本卸载完后计算机还没有重启，请您重启后再执行安装程序！");
+        exitCode = 5;
+    } else if (AppInit()) {
+        ::CoInitialize(nullptr);
+        ::DefWindowProcW(nullptr, 0, 0, 0);
+        INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES};
+        ::InitCommonControlsEx(&icc);
+        HRESULT hr = platform::GetModule().Init(instance);
+        if (SUCCEEDED(hr)) {
+            WriteLog("g_App.Run...");
+            runResult = g_App.Run();
+            WriteLog("g_App.Run return:%d", runResult);
+        }
+        platform::GetModule().Term();
+        ::CoUninitialize();
+        if (g_hInstanceMutex) {
+            ::CloseHandle(g_hInstanceMutex);
+            g_hInstanceMutex = nullptr;
+        }
+    }
+
+    StopLog();
+    if (exitCode == 0 && runResult == 0) exitCode = 2;
+    return exitCode;
+}

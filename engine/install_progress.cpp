@@ -1,0 +1,3 @@
+#include "engine/install_progress.h"
+
+const int StepProgress[5] = {2, 20, 85, 99, 100};

@@ -1,0 +1,63 @@
+#pragma once
+// The install engine: its run settings, its temporary folder and packet block, and the install
+// worker thread.
+#include <windows.h>
+
+#include <list>
+#include <string>
+
+#include "engine/install_progress.h"
+#include "engine/setup_item.h"
+#include "packet/packet_loader.h"
+
+class NInsall {
+public:
+    NInsall() = default;
+    ~NInsall();
+    NInsall(const NInsall&) = delete;
+    NInsall& operator=(const NInsall&) = delete;
+
+    BOOL Init();
+    bool StartLoadPacketData();
+    BOOL StartInstall(BOOL silent, BOOL cover);
+    BOOL WaitInstall(DWORD timeout);
+    BOOL Register();
+    // Keeps the first folder it is given.
+    void SetInstallDir(const std::wstring& path);
+
+    BOOL m_bSilent = 0;
+    int m_bConfigSilent = 0;
+    BOOL m_bInstallCover = 0;
+    BOOL m_bResult = 0;
+    HANDLE m_hThread = nullptr;
+    std::wstring m_strInstallDir;
+    std::wstring m_strTempDir;
+    int m_nDesktopShortcut = -1;
+    int m_nOfferQuillo = -1;
+    int m_nOfferBrowser = 0;
+    void* m_pProgressContext = nullptr;
+    CPacketLoader m_packetLoader;
+    HANDLE m_hFinishEvent = nullptr;
+    DWORD m_dwCostTime = 0;
+    BOOL m_bShowRegPage = 0;
+    BOOL m_bReinstall = 0;
+    BOOL m_bDontPopMsgBox = 0;
+    BOOL m_bStartClient = 1;
+    std::wstring m_strStartMenuDirectory;
+    std::wstring m_strOldShellExtVersion;
+    std::wstring m_strOldInstallRoot;
+    InstallProgressCallback m_pfnProgress = nullptr;
+    std::list<SetupItem> m_lstItems;
+    BOOL m_bHasQuillo = 0;
+    BOOL m_bHasBrowser = 0;
+    std::wstring m_strIid;
+    std::wstring m_strTid1, m_strTid2;
+    std::wstring m_strTod1, m_strTod2;
+    std::wstring m_strVersionTypes;
+    std::wstring m_strProductId;
+
+private:
+    static DWORD WINAPI InstallWorker(LPVOID param);
+};
+
+extern NInsall g_Install;

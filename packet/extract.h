@@ -1,0 +1,27 @@
+#pragma once
+// The extraction objects' interfaces: one packet (a 7z archive in memory) turned into files, either
+// straight to disk or first into memory.
+#include <windows.h>
+
+class I7zExtract {
+public:
+    virtual HRESULT Extract(const BYTE* data, UINT32 size, const wchar_t* folder) = 0;
+    virtual HRESULT Uncompress(const BYTE* data, UINT32 size) = 0;
+    virtual HRESULT ExtractMemoryFiles(const wchar_t* folder) = 0;
+    virtual HRESULT Release() = 0;
+
+protected:
+    ~I7zExtract() = default;
+};
+
+class I7zExtractCallBack {
+public:
+    virtual HRESULT OnFileBegin(const wchar_t* path) = 0;
+    virtual HRESULT OnFileData(const void* data, UINT32 size, UINT32* processedSize) = 0;
+
+protected:
+    ~I7zExtractCallBack() = default;
+};
+
+// Creates the extraction object (null when it cannot be created); destroy it with Release.
+I7zExtract* CreateExtractor();

@@ -1,0 +1,24 @@
+#pragma once
+// Small operating-system operations used by the installer: starting programs, ending processes,
+// privileges, WOW64 redirection and folder trees. Stateless apart from one cached entry point.
+#include <windows.h>
+
+#include <string>
+
+namespace NFunction {
+
+// wait: 0 = do not wait, INFINITE = no limit; show: 0 = hidden. Nonzero when the program started.
+BOOL RunApp(const std::wstring& path, const std::wstring& parameters, DWORD wait, int show);
+BOOL EnableDebugPrivilege();
+bool IsProcessRunning(const std::wstring& imageName);
+// Ends the first process whose module path contains `name` (case-sensitive); false only when the
+// process list could not be read.
+bool TerminateProductProcess(const char* name);
+BOOL SetWow64Redirection(BOOL enable);
+std::wstring GetExeDir();
+std::wstring GetLogFilePath();
+bool CreateDeepDirectory(const std::wstring& path);
+BOOL DeleteDirectoryTree(const std::wstring& path);
+BOOL RemoveEmptyDirectories(const std::wstring& path);
+
+}  // namespace NFunction
