@@ -18,6 +18,8 @@ class I7zExtractCallBack {
 public:
     virtual HRESULT OnFileBegin(const wchar_t* path) = 0;
     virtual HRESULT OnFileData(const void* data, UINT32 size, UINT32* processedSize) = 0;
+    // A folder item: it has no data, but an empty folder must still exist afterwards.
+    virtual HRESULT OnFolderItem(const wchar_t* path) = 0;
 
 protected:
     ~I7zExtractCallBack() = default;

@@ -1,0 +1,66 @@
+#pragma once
+// One packet (a 7z archive in memory) turned into files: straight to disk (Extract), or first into
+// memory files (Uncompress) that are written out later, possibly on another thread
+// (ExtractMemoryFiles). Files in use are replaced at the next restart; driver files are also copied
+// into the system's drivers folder.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "packet/extract.h"
+#include "packet/memory_file.h"
+#include "platform/unique_handle.h"
+
+class C7zExtractImpl : public I7zExtract, public I7zExtractCallBack {
+public:
+    C7zExtractImpl() = default;
+    C7zExtractImpl(const C7zExtractImpl&) = delete;
+    C7zExtractImpl& operator=(const C7zExtractImpl&) = delete;
+
+    HRESULT Extract(const BYTE* data, UINT32 size, const wchar_t* folder) override;
+    HRESULT Uncompress(const BYTE* data, UINT32 size) override;
+    HRESULT ExtractMemoryFiles(const wchar_t* folder) override;
+    HRESULT Release() override;
+
+    HRESULT OnFileBegin(const wchar_t* path) override;
+    HRESULT OnFileData(const void* data, UINT32 size, UINT32* processedSize) override;
+    HRESULT OnFolderItem(const wchar_t* path) override;
+
+    // The extension, in any case, is ".sys".
+    static bool IsDriverFile(const std::wstring& path);
+    // The system's drivers folder, with a trailing backslash.
+    static std::wstring GetDriversDir();
+    // An item path stays inside the destination: relative, no drive or stream colon, no component
+    // made only of dots (Windows treats "..", "... " and the like as the parent).
+    static bool IsSafeItemPath(const std::wstring& path);
+
+    const MemoryFileStore& MemoryFiles() const { return m_memFiles; }
+
+private:
+    ~C7zExtractImpl();
+
+    using OpenFunction = std::function<bool(const std::wstring&)>;
+
+    HRESULT OpenAndExtract(const BYTE* data, UINT32 size);
+    HRESULT FinishStatus(HRESULT status);
+    bool OpenOutputFile(const std::wstring& fullPath);
+    void CloseOutputFile();
+    bool WriteAll(const BYTE* data, UINT32 size, HANDLE file);
+    bool ReplaceBusyFile(const std::wstring& fullPath, const OpenFunction& open, bool logPlacement);
+    bool WriteMemoryFile(const MemoryFile& file, const std::wstring& baseDir);
+    bool CreateFileByMem(const MemoryFile& file, const std::wstring& path);
+    void StoreCurrentMemoryFile();
+    bool RefuseUnsafePath(const std::wstring& path);
+
+    std::wstring m_strBaseDir;
+    std::wstring m_strCurItem;
+    int m_bToMemory = 0;
+    platform::FileHandle m_hCurFile;
+    std::unique_ptr<MemoryFile> m_pCurMemFile;
+    MemoryFileStore m_memFiles;
+    // Set by a sink failure (a refused path, a file that could not be created or written): the
+    // reader may carry on with other items, but the extraction as a whole has failed.
+    bool m_bItemFailed = false;
+};

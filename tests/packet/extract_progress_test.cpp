@@ -1,0 +1,188 @@
+// The byte-count messages of the extraction, received by a window with the installer's title, and
+// the item progress values.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/install_progress.h"
+#include "packet/7z_extract_impl.h"
+#include "platform/unique_handle.h"
+#include "tests/packet/extract_fixture.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct Received {
+    UINT message;
+    unsigned long long value;
+    DWORD thread;
+};
+
+CRITICAL_SECTION g_lock;
+std::vector<Received> g_received;
+
+LRESULT CALLBACK RecorderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SETTOTALFILESIZE || msg == WM_ADDCURRENTFILESIZE) {
+        unsigned long long value = msg == WM_SETTOTALFILESIZE
+                                       ? *reinterpret_cast<const unsigned long long*>(wParam)
+                                       : *reinterpret_cast<const UINT32*>(wParam);
+        platform::CriticalSectionLock lock(g_lock);
+        g_received.push_back({msg, value, ::GetCurrentThreadId()});
+        return 0;
+    }
+    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The window lives on its own thread with its own message loop, as the installer window lives on
+// the main thread while the extraction runs on another one.
+DWORD WINAPI WindowThread(LPVOID ready) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = RecorderProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ExtractProgressRecorder";
+    ::RegisterClassW(&wc);
+    ::CreateWindowExW(0, wc.lpszClassName, kInstallWindowTitle, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                      wc.hInstance, nullptr);
+    ::SetEvent(static_cast<HANDLE>(ready));
+    MSG m;
+    while (::GetMessageW(&m, nullptr, 0, 0) > 0)
+        ::DispatchMessageW(&m);
+    return 0;
+}
+
+class Recorder : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ::InitializeCriticalSection(&g_lock);
+        platform::KernelHandle ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        m_thread.reset(::CreateThread(nullptr, 0, WindowThread, ready.get(), 0, &m_threadId));
+        ::WaitForSingleObject(ready.get(), 30000);
+    }
+
+    static DWORD m_threadId;
+
+private:
+    platform::KernelHandle m_thread;
+};
+DWORD Recorder::m_threadId = 0;
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new Recorder);
+
+std::vector<Received> TakeReceived() {
+    platform::CriticalSectionLock lock(g_lock);
+    std::vector<Received> out;
+    out.swap(g_received);
+    return out;
+}
+
+struct ExtractorDeleter {
+    void operator()(C7zExtractImpl* p) const { p->Release(); }
+};
+
+unsigned long long TreeBytes(const extracttest::Fixture& f) {
+    unsigned long long total = 0;
+    for (const std::wstring& path : f.order)
+        total += ReadFileBytes(f.refDir + path).size();
+    return total;
+}
+
+const BYTE* Bytes(const std::string& s) {
+    return reinterpret_cast<const BYTE*>(s.data());
+}
+
+TEST(ExtractProgress, ToDiskSendsTheTotalOnceThenEveryWrite) {
+    extracttest::Fixture f;
+    ASSERT_TRUE(extracttest::MakeFixture(L"progress_disk", "-m0=LZMA", f));
+    unsigned long long bytes = TreeBytes(f);
+    ASSERT_GT(bytes, 0u);
+    TakeReceived();
+
+    std::unique_ptr<C7zExtractImpl, ExtractorDeleter> x(new C7zExtractImpl);
+    ASSERT_EQ(x->Extract(Bytes(f.archive), static_cast<UINT32>(f.archive.size()), (f.dir + L"out").c_str()),
+              S_OK);
+    std::vector<Received> got = TakeReceived();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].message, WM_SETTOTALFILESIZE);
+    EXPECT_EQ(got[0].value, bytes);
+    unsigned long long sum = 0;
+    for (size_t i = 1; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].message, WM_ADDCURRENTFILESIZE);
+        EXPECT_GT(got[i].value, 0u);
+        sum += got[i].value;
+    }
+    EXPECT_EQ(sum, bytes);
+    // Handled by the window's own thread, the sender waiting.
+    for (const Received& r : got)
+        EXPECT_EQ(r.thread, Recorder::m_threadId);
+}
+
+TEST(ExtractProgress, MemoryModeSendsTheTotalWhileDecodingAndOneCountPerFile) {
+    extracttest::Fixture f;
+    ASSERT_TRUE(extracttest::MakeFixture(L"progress_mem",
+                                         "-m0=BCJ2 -m1=LZMA -m2=LZMA -m3=LZMA -mb0s0:1 "
+                                         "-mb0s1:2 -mb0s2:3",
+                                         f));
+    unsigned long long bytes = TreeBytes(f);
+    TakeReceived();
+
+    std::unique_ptr<C7zExtractImpl, ExtractorDeleter> x(new C7zExtractImpl);
+    ASSERT_EQ(x->Uncompress(Bytes(f.archive), static_cast<UINT32>(f.archive.size())), S_OK);
+    std::vector<Received> decoded = TakeReceived();
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(decoded[0].message, WM_SETTOTALFILESIZE);
+    EXPECT_EQ(decoded[0].value, bytes);
+
+    ASSERT_EQ(x->ExtractMemoryFiles((f.dir + L"out").c_str()), S_OK);
+    std::vector<Received> written = TakeReceived();
+    EXPECT_EQ(written.size(), f.order.size());
+    unsigned long long sum = 0;
+    for (const Received& r : written) {
+        EXPECT_EQ(r.message, WM_ADDCURRENTFILESIZE);
+        sum += r.value;
+    }
+    EXPECT_EQ(sum, bytes);
+}
+
+TEST(ItemProgress, TargetsAreEvenlySpacedUpTo99) {
+    struct Call {
+        int index, count;
+        double percent;
+    } calls[] = {{1, 5, 87.8}, {2, 5, 90.6}, {3, 5, 93.4}, {4, 5, 96.2}, {5, 5, 99.0}, {1, 1, 99.0}};
+    for (const Call& c : calls) {
+        OnItemProgress(c.index, c.count);
+        ItemProgressValue v = GetItemProgress();
+        EXPECT_EQ(v.index, c.index);
+        EXPECT_EQ(v.count, c.count);
+        EXPECT_NEAR(v.percent, c.percent, 1e-9);
+    }
+    // A count of 0 stores the call without dividing by it.
+    OnItemProgress(0, 0);
+    EXPECT_EQ(GetItemProgress().count, 0);
+    EXPECT_NEAR(GetItemProgress().percent, 99.0, 1e-9);
+}
+
+struct SinkCall {
+    int index = 0, count = 0;
+    void* context = nullptr;
+};
+
+TEST(ItemProgress, AWindowReceiverGetsEveryCall) {
+    static SinkCall last;
+    int context = 0;
+    SetItemProgressSink(
+        [](int index, int count, void* ctx) {
+            last.index = index;
+            last.count = count;
+            last.context = ctx;
+        },
+        &context);
+    OnItemProgress(3, 4);
+    SetItemProgressSink(nullptr, nullptr);
+    EXPECT_EQ(last.index, 3);
+    EXPECT_EQ(last.count, 4);
+    EXPECT_EQ(last.context, &context);
+    OnItemProgress(4, 4);
+    EXPECT_EQ(last.index, 3); // no receiver any more
+}
+
+} // namespace
