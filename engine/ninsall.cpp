@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "app/install_log.h"
+#include "engine/setup_config.h"
 #include "platform/string_util.h"
 #include "sysutil/nfunction.h"
 
@@ -40,9 +41,7 @@ BOOL NInsall::Init() {
     if (m_packetLoader.FileSize() < 0x100000) return 0;
     if (!m_packetLoader.LocatePacketBlock()) return 0;
     if (!m_packetLoader.ExtractPacket(0, m_strTempDir)) return 0;
-    // setup.xml is read by the configuration parser, which is not part of this build yet.
-    WriteLog("ParseConfig: not available in this build");
-    return 0;
+    return ParseConfig(*this, m_strTempDir + L"setup.xml");
 }
 
 bool NInsall::StartLoadPacketData() { return m_packetLoader.LoadProductPacket(); }

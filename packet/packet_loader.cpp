@@ -1,33 +1,190 @@
 #include "packet/packet_loader.h"
 
+#include "7zCrc.h"
 #include "app/install_log.h"
 
-// The packet block reader is not part of this build yet: every operation reports failure.
+namespace {
 
-CPacketLoader::~CPacketLoader() { ReleaseImage(); }
+const UINT32 kMinBlockHeader = 6;              // magic and packet count
+const UINT32 kPacketHeader = 8;                // data size and CRC-32
+const UINT32 kBackgroundLoadLimit = 0x1E00000; // 30 MiB
+
+UINT32 ReadU32(const BYTE* p) {
+    return static_cast<UINT32>(p[0]) | (static_cast<UINT32>(p[1]) << 8) | (static_cast<UINT32>(p[2]) << 16) |
+           (static_cast<UINT32>(p[3]) << 24);
+}
+
+UINT16 ReadU16(const BYTE* p) {
+    return static_cast<UINT16>(p[0] | (p[1] << 8));
+}
+
+} // namespace
+
+UINT32 PacketCrc32(const BYTE* data, size_t size) {
+    return CrcCalc(data, size);
+}
+
+CPacketLoader::~CPacketLoader() {
+    // At process exit a background load may still be decoding from the view: unmapping it under
+    // that thread would crash the exit; the system reclaims both anyway.
+    if (LoadThreadRunning()) {
+        m_hMapping.release();
+        m_hLoadThread.release();
+        return;
+    }
+    if (m_pMemExtractor) {
+        m_pMemExtractor->Release();
+        m_pMemExtractor = nullptr;
+    }
+    ReleaseImage();
+}
+
+bool CPacketLoader::LoadThreadRunning() const {
+    return m_hLoadThread && ::WaitForSingleObject(m_hLoadThread.get(), 0) == WAIT_TIMEOUT;
+}
 
 bool CPacketLoader::LoadImageToMem() {
-    WriteLog("LoadImageToMem: packet block reader not available in this build");
-    return false;
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return LoadImageFile(path);
 }
 
-bool CPacketLoader::LocatePacketBlock() { return false; }
+bool CPacketLoader::LoadImageFile(const std::wstring& path) {
+    ReleaseImage();
+    platform::FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        WriteLog("LoadImageToMem CreateFile error:%d, path:%ws", ::GetLastError(), path.c_str());
+        return false;
+    }
+    m_dwFileSize = ::GetFileSize(file.get(), nullptr);
+    m_hMapping.reset(::CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, m_dwFileSize, nullptr));
+    if (!m_hMapping) {
+        WriteLog("CreateFileByMem CreateFileMapping error:%d, path:%ws", ::GetLastError(), path.c_str());
+        return false;
+    }
+    m_pView = static_cast<const BYTE*>(::MapViewOfFile(m_hMapping.get(), FILE_MAP_READ, 0, 0, m_dwFileSize));
+    if (!m_pView)
+        WriteLog("CreateFileByMem MapViewOfFile error:%d, path:%ws", ::GetLastError(), path.c_str());
+    return m_pView != nullptr;
+}
 
-const BYTE* CPacketLoader::GetPacketData(int, UINT32* size) {
+bool CPacketLoader::LocatePacketBlock() {
+    if (!m_pView) return false;
+    // Every offset comes from the file itself: each one is checked against the size before it is
+    // read, in 64-bit arithmetic, so a short or foreign file is refused instead of read past.
+    const UINT64 size = m_dwFileSize;
+    if (size < 0x40) return false;
+    const UINT64 peHeader = ReadU32(m_pView + 0x3C);
+    if (peHeader + 12 > size) return false;
+    const UINT32 cursor = ReadU32(m_pView + peHeader + 8);
+    if (static_cast<UINT64>(cursor) + kMinBlockHeader > size) return false;
+    if (memcmp(m_pView + cursor, "zzd.", 4) != 0) return false;
+    m_dwBlockCursor = cursor + 4;
+    return true;
+}
+
+const BYTE* CPacketLoader::GetPacketData(int index, UINT32* size) {
     if (size) *size = 0;
-    return nullptr;
+    if (!m_pView || m_dwBlockCursor == 0 || index < 0) return nullptr;
+    const UINT64 fileSize = m_dwFileSize;
+    const UINT16 count = ReadU16(m_pView + m_dwBlockCursor);
+    if (index >= count) return nullptr;
+    UINT64 pos = static_cast<UINT64>(m_dwBlockCursor) + 2;
+    UINT32 dataSize = 0;
+    for (int i = 0;; ++i) {
+        if (pos + kPacketHeader > fileSize) return nullptr;
+        dataSize = ReadU32(m_pView + pos);
+        if (pos + kPacketHeader + dataSize > fileSize) return nullptr;
+        if (i == index) break;
+        pos += kPacketHeader + dataSize;
+    }
+    const BYTE* data = m_pView + pos + kPacketHeader;
+    if (PacketCrc32(data, dataSize) != ReadU32(m_pView + pos + 4)) return nullptr;
+    if (size) *size = dataSize;
+    return data;
 }
 
-bool CPacketLoader::ExtractPacket(int index, const std::wstring&) {
+bool CPacketLoader::ExtractPacket(int index, const std::wstring& folder) {
     WriteLog("GetPacketData %d", index);
-    WriteLog("GetPacketData return:%d", 0);
-    return false;
+    UINT32 size = 0;
+    const BYTE* data = GetPacketData(index, &size);
+    WriteLog("GetPacketData return:%d", static_cast<int>(reinterpret_cast<INT_PTR>(data)));
+    if (!data) return false;
+    I7zExtract* extractor = CreateExtractor();
+    if (!extractor) return false;
+    WriteLog("Extract...");
+    HRESULT hr = extractor->Extract(data, size, folder.c_str());
+    WriteLog("Extract return:%d", hr == 0 ? 1 : 0);
+    extractor->Release();
+    return hr == 0;
 }
 
-bool CPacketLoader::LoadProductPacket() { return false; }
+bool CPacketLoader::LoadProductPacket() {
+    m_nLoadPacketIndex = 1;
+    if (m_dwFileSize > kBackgroundLoadLimit) {
+        WriteLog("the packet is too large");
+        return true;
+    }
+    I7zExtract* extractor = CreateExtractor();
+    if (!extractor) return false;
+    m_pMemExtractor = extractor;
+    m_hLoadThread.reset(::CreateThread(nullptr, 0, LoadThreadFunc, this, 0, nullptr));
+    WriteLog("LoadProductPacket CreateThread return:%d",
+             static_cast<int>(reinterpret_cast<INT_PTR>(m_hLoadThread.get())));
+    return static_cast<bool>(m_hLoadThread);
+}
 
-bool CPacketLoader::ExtractProductFiles(const std::wstring&) { return false; }
+DWORD WINAPI CPacketLoader::LoadThreadFunc(LPVOID param) {
+    CPacketLoader* self = static_cast<CPacketLoader*>(param);
+    try {
+        WriteLog("GetPacketData ...");
+        UINT32 size = 0;
+        const BYTE* data = self->GetPacketData(self->m_nLoadPacketIndex, &size);
+        WriteLog("GetPacketData return:%p", data);
+        I7zExtract* extractor = self->m_pMemExtractor;
+        if (data && extractor) {
+            WriteLog("Uncompress ...");
+            HRESULT hr = extractor->Uncompress(data, size);
+            WriteLog("Uncompress return:%d", hr == 0 ? 1 : 0);
+            if (hr == 0) return 1;
+        }
+    } catch (...) {
+        // Only exhausted memory gets here; it is a failed load like any other.
+    }
+    // The null extractor is the failure signal the install worker reads after this thread ends.
+    I7zExtract* extractor = self->m_pMemExtractor;
+    self->m_pMemExtractor = nullptr;
+    if (extractor) extractor->Release();
+    return 0;
+}
 
-void CPacketLoader::ReleaseImage() {}
+bool CPacketLoader::ExtractProductFiles(const std::wstring& folder) {
+    // Once a background load was started its outcome decides, even when it failed before this
+    // call: falling back to direct extraction only sometimes would depend on thread timing.
+    if (m_hLoadThread) {
+        ::WaitForSingleObject(m_hLoadThread.get(), INFINITE);
+        I7zExtract* extractor = m_pMemExtractor;
+        if (!extractor) {
+            WriteLog("LoadThreadFunc fail\n");
+            return false;
+        }
+        WriteLog("ExtractMemoryFiles...");
+        HRESULT hr = extractor->ExtractMemoryFiles(folder.c_str());
+        WriteLog("ExtractMemoryFiles return:%d", hr == 0 ? 1 : 0);
+        return hr == 0;
+    }
+    WriteLog("ExtractPacket...");
+    bool ok = ExtractPacket(1, folder);
+    WriteLog("ExtractPacket return:%d", ok ? 1 : 0);
+    return ok;
+}
 
-DWORD WINAPI CPacketLoader::LoadThreadFunc(LPVOID) { return 0; }
+void CPacketLoader::ReleaseImage() {
+    if (m_hMapping) {
+        if (m_pView) ::UnmapViewOfFile(m_pView);
+        m_hMapping.reset();
+    }
+    m_pView = nullptr;
+    m_dwBlockCursor = 0;
+}

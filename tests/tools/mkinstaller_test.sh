@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The packer, natively: what it builds (block, offset, padding, checksum, --list) and what it refuses
+# (always with a message, a nonzero exit and no output file).
+set -uo pipefail
+bin=${SHIP_BIN_DIR:?}
+mk="$bin/mkinstaller"
+stub="$bin/setup.exe"
+work="${TEST_WORK_DIR:?}/mkinstaller.$$"
+rm -rf "$work"; mkdir -p "$work"; cd "$work" || exit 1
+trap 'rm -rf "$work"' EXIT
+fail=0
+check() { if eval "$2"; then :; else echo "FAIL: $1"; fail=1; fi; }
+
+mkdir -p p0/install_res p1/Tovra/res p1/Tovra/bin
+printf '<config/>' > p0/setup.xml
+printf 'img' > p0/install_res/1.png
+printf 'text' > p1/Tovra/a.txt
+: > p1/Tovra/empty.txt
+printf '\xe4\xb8\xad' > "p1/Tovra/res/名字.txt"
+cp "$stub" p1/Tovra/bin/tool.EXE
+(cd p1 && 7z a -t7z -bd ../ready.7z Tovra/a.txt >/dev/null) || { echo "7z missing"; exit 1; }
+
+# A good build: the block sits where the TimeDateStamp says, padded to 1 MiB, checksum right.
+check "build from folders and a .7z" '"$mk" --stub "$stub" --out out.exe p0 p1 ready.7z >/dev/null'
+check "output exists" '[ -f out.exe ]'
+check "no temporary files left next to the output" '[ "$(ls -A | grep -c "^\.out")" = 0 ]'
+check "at least 1 MiB" '[ "$(stat -c %s out.exe)" -ge 1048576 ]'
+python3 - out.exe ready.7z <<'PY' || { echo "FAIL: block layout"; fail=1; }
+import struct, sys, zlib
+d = open(sys.argv[1], 'rb').read()
+pe = struct.unpack_from('<I', d, 0x3C)[0]
+block = struct.unpack_from('<I', d, pe + 8)[0]
+assert d[block:block + 4] == b'zzd.', 'magic'
+count = struct.unpack_from('<H', d, block + 4)[0]
+assert count == 3, count
+pos = block + 6
+packets = []
+for i in range(count):
+    size, crc = struct.unpack_from('<II', d, pos)
+    data = d[pos + 8:pos + 8 + size]
+    assert len(data) == size and zlib.crc32(data) == crc, i
+    assert data[:6] == b"7z\xbc\xaf'\x1c", i
+    packets.append(data)
+    pos += 8 + size
+assert packets[2] == open(sys.argv[2], 'rb').read(), 'a .7z is taken byte for byte'
+assert set(d[pos:]) <= {0}, 'zero padding after the last packet'
+# PE checksum: 16-bit sums with carries folded, checksum field as zero, plus the length.
+field = pe + 24 + 64
+b = bytearray(d); b[field:field + 4] = b'\0' * 4
+if len(b) % 2: b.append(0)
+s = 0
+for (w,) in struct.iter_unpack('<H', bytes(b)):
+    s += w; s = (s & 0xFFFF) + (s >> 16)
+assert (s + len(d)) & 0xFFFFFFFF == struct.unpack_from('<I', d, field)[0], 'checksum'
+PY
+
+# The same folders give the same bytes.
+check "stable output" '"$mk" --stub "$stub" --out again.exe p0 p1 ready.7z >/dev/null && cmp -s out.exe again.exe'
+# Executables went through BCJ2, the rest through plain LZMA, and no folder items were stored.
+python3 - out.exe <<'PY' > p1.7z
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+pe = struct.unpack_from('<I', d, 0x3C)[0]
+pos = struct.unpack_from('<I', d, pe + 8)[0] + 6
+size = struct.unpack_from('<I', d, pos)[0]; pos += 8 + size
+size = struct.unpack_from('<I', d, pos)[0]
+sys.stdout.buffer.write(d[pos + 8:pos + 8 + size])
+PY
+listing=$(7z l -slt p1.7z)
+check "exe through BCJ2" 'printf "%s\n" "$listing" | grep -A12 "^Path = Tovra/bin/tool.EXE" | grep -q "^Method = BCJ2"'
+check "text through LZMA" 'printf "%s\n" "$listing" | grep -A12 "^Path = Tovra/a.txt" | grep -q "^Method = LZMA:"'
+check "files only" '! printf "%s\n" "$listing" | grep -q "^Folder = +"'
+check "Chinese name kept" 'printf "%s\n" "$listing" | grep -q "^Path = Tovra/res/名字.txt"'
+
+# --list: offsets, sizes, CRCs, intact or not.
+out=$("$mk" --list out.exe); rc=$?
+check "--list exit 0 when intact" '[ $rc = 0 ]'
+check "--list three intact packets" '[ "$(printf "%s\n" "$out" | grep -c "intact$")" = 3 ]'
+cp out.exe damaged.exe
+off=$(printf "%s\n" "$out" | sed -n 's/^packet 1: offset \([0-9]*\) .*/\1/p')
+printf '\x55' | dd of=damaged.exe bs=1 seek=$((off + 40)) conv=notrunc status=none
+out=$("$mk" --list damaged.exe); rc=$?
+check "--list exit nonzero when damaged" '[ $rc != 0 ]'
+check "--list names the damaged packet" 'printf "%s\n" "$out" | grep -q "^packet 1: .*DAMAGED$"'
+check "--list keeps the others intact" '[ "$(printf "%s\n" "$out" | grep -c "intact$")" = 2 ]'
+check "--list refuses a file without a block" '! "$mk" --list "$stub" >/dev/null 2>&1'
+
+# Refusals: a message, a nonzero exit, no output file (also not a stale one replaced).
+printf 'not a program' > notpe.exe
+printf 'plain' > plain.txt
+mkdir -p emptydir badname linked
+printf x > 'badname/a:b.txt'
+ln -s /etc/hostname linked/l.txt
+truncate -s 4294967296 big.7z && printf "7z\xbc\xaf'\x1c" | dd of=big.7z conv=notrunc status=none
+many=(); for i in $(seq 1 65536); do many+=(ready.7z); done
+refuse() {
+  local name=$1; shift
+  rm -f refused.exe err.txt
+  if "$@" > /dev/null 2> err.txt; then echo "FAIL: $name was accepted"; fail=1; fi
+  [ -s err.txt ] || { echo "FAIL: $name: no message"; fail=1; }
+  [ ! -e refused.exe ] || { echo "FAIL: $name: output written"; fail=1; }
+  [ "$(ls -A | grep -c '^\.refused')" = 0 ] || { echo "FAIL: $name: temporary file left"; fail=1; }
+}
+refuse "stub not a PE" "$mk" --stub notpe.exe --out refused.exe p0 p1
+refuse "missing stub" "$mk" --stub nothere.exe --out refused.exe p0 p1
+refuse "missing folder" "$mk" --stub "$stub" --out refused.exe p0 nothere
+refuse "neither folder nor 7z" "$mk" --stub "$stub" --out refused.exe p0 plain.txt
+refuse "empty folder" "$mk" --stub "$stub" --out refused.exe p0 emptydir
+refuse "name Windows cannot take" "$mk" --stub "$stub" --out refused.exe p0 badname
+refuse "link in a folder" "$mk" --stub "$stub" --out refused.exe p0 linked
+refuse "7-Zip cannot make the archive" env MKINSTALLER_7Z=false "$mk" --stub "$stub" --out refused.exe p0 p1
+refuse "packet over 4 GiB" "$mk" --stub "$stub" --out refused.exe p0 big.7z
+refuse "more than 65535 packets" "$mk" --stub "$stub" --out refused.exe "${many[@]}"
+refuse "no packets" "$mk" --stub "$stub" --out refused.exe
+cp out.exe refused.exe
+if "$mk" --stub "$stub" --out refused.exe p0 nothere >/dev/null 2>&1; then fail=1; fi
+check "a refused build leaves an existing output alone" 'cmp -s out.exe refused.exe'
+exit $fail
