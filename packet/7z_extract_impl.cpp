@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -38,7 +39,115 @@ bool FileExists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Bytes the decoder may run ahead of the disk in to-disk mode.
+const size_t kMaxQueuedBytes = 8 * 1024 * 1024;
+
+// Waits for the handle while still handling messages sent to this thread, so that a window owned by
+// the waiting thread cannot deadlock the writer's progress messages.
+void WaitHandlingSentMessages(HANDLE handle) {
+    for (;;) {
+        DWORD r = ::MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (r == WAIT_OBJECT_0) return;
+        if (r != WAIT_OBJECT_0 + 1) {
+            ::WaitForSingleObject(handle, INFINITE);
+            return;
+        }
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 } // namespace
+
+struct C7zExtractImpl::WriteJob {
+    enum Kind { File, Data, Folder, Close, Finish };
+    Kind kind;
+    std::wstring item;
+    std::vector<BYTE> bytes;
+};
+
+class C7zExtractImpl::DiskWriter {
+public:
+    explicit DiskWriter(C7zExtractImpl* owner) : m_owner(owner) { ::InitializeCriticalSection(&m_lock); }
+    ~DiskWriter() {
+        Finish();
+        ::DeleteCriticalSection(&m_lock);
+    }
+    DiskWriter(const DiskWriter&) = delete;
+    DiskWriter& operator=(const DiskWriter&) = delete;
+
+    bool Start() {
+        m_work.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        m_space.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        if (!m_work || !m_space) return false;
+        m_thread.reset(::CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr));
+        return static_cast<bool>(m_thread);
+    }
+
+    void Push(WriteJob&& job) {
+        for (;;) {
+            {
+                platform::CriticalSectionLock lock(m_lock);
+                if (m_queuedBytes < kMaxQueuedBytes || m_jobs.empty()) {
+                    m_queuedBytes += job.bytes.size();
+                    m_jobs.push_back(std::move(job));
+                    break;
+                }
+            }
+            WaitHandlingSentMessages(m_space.get());
+        }
+        ::SetEvent(m_work.get());
+    }
+
+    // Writes what is queued, closes the last file and ends the thread.
+    void Finish() {
+        if (!m_thread) return;
+        Push(WriteJob{WriteJob::Finish, std::wstring(), std::vector<BYTE>()});
+        WaitHandlingSentMessages(m_thread.get());
+        m_thread.reset();
+    }
+
+private:
+    static DWORD WINAPI ThreadProc(LPVOID param) {
+        static_cast<DiskWriter*>(param)->Run();
+        return 0;
+    }
+
+    void Run() {
+        for (;;) {
+            WriteJob job{WriteJob::Close, std::wstring(), std::vector<BYTE>()};
+            bool have = false;
+            {
+                platform::CriticalSectionLock lock(m_lock);
+                if (!m_jobs.empty()) {
+                    job = std::move(m_jobs.front());
+                    m_jobs.pop_front();
+                    m_queuedBytes -= job.bytes.size();
+                    have = true;
+                }
+            }
+            if (!have) {
+                ::WaitForSingleObject(m_work.get(), INFINITE);
+                continue;
+            }
+            ::SetEvent(m_space.get());
+            try {
+                m_owner->RunWriteJob(job);
+            } catch (...) {
+                m_owner->MarkFailed();
+            }
+            if (job.kind == WriteJob::Finish) return;
+        }
+    }
+
+    C7zExtractImpl* m_owner;
+    CRITICAL_SECTION m_lock;
+    std::deque<WriteJob> m_jobs;
+    size_t m_queuedBytes = 0;
+    platform::KernelHandle m_work;
+    platform::KernelHandle m_space;
+    platform::KernelHandle m_thread;
+};
 
 I7zExtract* CreateExtractor() {
     return new (std::nothrow) C7zExtractImpl;
@@ -88,12 +197,12 @@ bool C7zExtractImpl::IsSafeItemPath(const std::wstring& path) {
 bool C7zExtractImpl::RefuseUnsafePath(const std::wstring& path) {
     if (IsSafeItemPath(path)) return false;
     WriteLog("Extract refuse item path:%ws", path.c_str());
-    m_bItemFailed = true;
+    MarkFailed();
     return true;
 }
 
 HRESULT C7zExtractImpl::OpenAndExtract(const BYTE* data, UINT32 size) {
-    m_bItemFailed = false;
+    ::InterlockedExchange(&m_bItemFailed, 0);
     CMyComPtr<IInArchive> archive;
     try {
         archive = new NArchive::N7z::CHandler;
@@ -115,11 +224,11 @@ HRESULT C7zExtractImpl::OpenAndExtract(const BYTE* data, UINT32 size) {
     CMyComPtr<IArchiveExtractCallback> callback = callbackSpec;
     hr = archive->Extract(indices.data(), count, 0, callback);
     if (hr != S_OK) WriteLog("Extract archive result:0x%08x", static_cast<unsigned>(hr));
-    if (callbackSpec->DamagedItems() != 0) m_bItemFailed = true;
+    if (callbackSpec->DamagedItems() != 0) MarkFailed();
     archive->Close();
     // A reader that stopped, or items that were refused or damaged, mean files are missing or
     // wrong: that is not a successful extraction.
-    return hr != S_OK || m_bItemFailed ? E_FAIL : S_OK;
+    return hr != S_OK || HasFailed() ? E_FAIL : S_OK;
 }
 
 HRESULT C7zExtractImpl::Extract(const BYTE* data, UINT32 size, const wchar_t* folder) {
@@ -127,8 +236,15 @@ HRESULT C7zExtractImpl::Extract(const BYTE* data, UINT32 size, const wchar_t* fo
     try {
         m_strBaseDir = platform::WithTrailingBackslash(folder ? folder : L"");
         m_bToMemory = 0;
+        DiskWriter writer(this);
+        if (writer.Start()) m_pWriter = &writer;
         hr = OpenAndExtract(data, size);
+        writer.Finish();
+        m_pWriter = nullptr;
+        // The writer may still have failed on the last files after the reader was done.
+        if (hr == S_OK && HasFailed()) hr = E_FAIL;
     } catch (...) {
+        m_pWriter = nullptr;
         hr = E_FAIL;
     }
     CloseOutputFile();
@@ -160,19 +276,13 @@ HRESULT C7zExtractImpl::OnFileBegin(const wchar_t* path) {
         m_pCurMemFile->path = item;
         return 0;
     }
-    CloseOutputFile();
-    m_strCurItem = item;
     if (RefuseUnsafePath(item)) {
-        // No file is open, so the item's data cannot land in the previous one.
-        m_strCurItem.clear();
+        // Whatever the reader still sends for this item must not land in the previous file.
+        SubmitWriteJob(WriteJob{WriteJob::Close, std::wstring(), std::vector<BYTE>()});
         return E_FAIL;
     }
-    std::wstring fullPath = m_strBaseDir + item;
-    if (ReplaceBusyFile(
-            fullPath, [this](const std::wstring& p) { return OpenOutputFile(p); }, false))
-        return 0;
-    m_bItemFailed = true;
-    return E_FAIL;
+    SubmitWriteJob(WriteJob{WriteJob::File, item, std::vector<BYTE>()});
+    return HasFailed() ? E_FAIL : 0;
 }
 
 HRESULT C7zExtractImpl::OnFileData(const void* data, UINT32 size, UINT32* processedSize) {
@@ -182,11 +292,16 @@ HRESULT C7zExtractImpl::OnFileData(const void* data, UINT32 size, UINT32* proces
         ok = m_pCurMemFile && AppendChunk(*m_pCurMemFile, data, size);
         if (m_pCurMemFile && !ok)
             WriteLog("Uncompress memory file too large, path:%ws", m_pCurMemFile->path.c_str());
+    } else if (HasFailed()) {
+        // Stops the reader: the extraction has already failed.
+        ok = false;
     } else {
-        ok = m_hCurFile && WriteAll(static_cast<const BYTE*>(data), size, m_hCurFile.get());
+        const BYTE* bytes = static_cast<const BYTE*>(data);
+        SubmitWriteJob(WriteJob{WriteJob::Data, std::wstring(), std::vector<BYTE>(bytes, bytes + size)});
+        ok = !HasFailed();
     }
     if (!ok) {
-        m_bItemFailed = true;
+        MarkFailed();
         return E_FAIL;
     }
     if (processedSize) *processedSize = size;
@@ -202,11 +317,46 @@ HRESULT C7zExtractImpl::OnFolderItem(const wchar_t* path) {
         m_memFiles[item];
         return 0;
     }
-    CloseOutputFile();
-    m_strCurItem.clear();
-    if (RefuseUnsafePath(item)) return E_FAIL;
-    NFunction::CreateDeepDirectory(m_strBaseDir + item);
+    if (RefuseUnsafePath(item)) {
+        SubmitWriteJob(WriteJob{WriteJob::Close, std::wstring(), std::vector<BYTE>()});
+        return E_FAIL;
+    }
+    SubmitWriteJob(WriteJob{WriteJob::Folder, item, std::vector<BYTE>()});
     return 0;
+}
+
+void C7zExtractImpl::SubmitWriteJob(WriteJob&& job) {
+    if (m_pWriter)
+        m_pWriter->Push(std::move(job));
+    else
+        RunWriteJob(job);
+}
+
+void C7zExtractImpl::RunWriteJob(WriteJob& job) {
+    switch (job.kind) {
+    case WriteJob::File:
+        CloseOutputFile();
+        m_strCurItem = job.item;
+        if (!ReplaceBusyFile(
+                m_strBaseDir + job.item, [this](const std::wstring& p) { return OpenOutputFile(p); }, false))
+            MarkFailed();
+        break;
+    case WriteJob::Data:
+        if (!m_hCurFile ||
+            !WriteAll(job.bytes.data(), static_cast<UINT32>(job.bytes.size()), m_hCurFile.get()))
+            MarkFailed();
+        break;
+    case WriteJob::Folder:
+        CloseOutputFile();
+        m_strCurItem.clear();
+        NFunction::CreateDeepDirectory(m_strBaseDir + job.item);
+        break;
+    case WriteJob::Close:
+    case WriteJob::Finish:
+        CloseOutputFile();
+        m_strCurItem.clear();
+        break;
+    }
 }
 
 bool C7zExtractImpl::OpenOutputFile(const std::wstring& fullPath) {

@@ -13,7 +13,7 @@
 #include "packet/memory_file.h"
 #include "platform/unique_handle.h"
 
-class C7zExtractImpl : public I7zExtract, public I7zExtractCallBack {
+class C7zExtractImpl final : public I7zExtract, public I7zExtractCallBack {
 public:
     C7zExtractImpl() = default;
     C7zExtractImpl(const C7zExtractImpl&) = delete;
@@ -42,6 +42,14 @@ private:
     ~C7zExtractImpl();
 
     using OpenFunction = std::function<bool(const std::wstring&)>;
+    struct WriteJob;
+    class DiskWriter;
+
+    // Executes one to-disk step: on the writer thread, or inline when it could not be started.
+    void RunWriteJob(WriteJob& job);
+    void SubmitWriteJob(WriteJob&& job);
+    void MarkFailed() { ::InterlockedExchange(&m_bItemFailed, 1); }
+    bool HasFailed() const { return m_bItemFailed != 0; }
 
     HRESULT OpenAndExtract(const BYTE* data, UINT32 size);
     HRESULT FinishStatus(HRESULT status);
@@ -62,5 +70,7 @@ private:
     MemoryFileStore m_memFiles;
     // Set by a sink failure (a refused path, a file that could not be created or written): the
     // reader may carry on with other items, but the extraction as a whole has failed.
-    bool m_bItemFailed = false;
+    volatile LONG m_bItemFailed = 0;
+    // To-disk mode writes files on a second thread so that decoding and the file system overlap.
+    DiskWriter* m_pWriter = nullptr;
 };
