@@ -7,6 +7,9 @@
 #include "engine/ninsall.h"
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
+#include "skinui/resources/vel_resource_manager.h"
+#include "skinui/skins/vel_skin_pool.h"
+#include "skinui/style/vel_style_pool.h"
 #include "sysutil/nfunction.h"
 
 CApplication g_App;
@@ -97,6 +100,10 @@ BOOL AppInit() {
     if (!ok) return FALSE;
     // Start-up carries on without GDI+: the window then draws no images.
     Gdiplus::GdiplusStartup(&g_App.m_gdiplusToken, &g_App.m_gdiplusInput, nullptr);
+    // The skins' images come from packet 0, already extracted; what the loads return does not matter.
+    SetResourcePath(g_Install.m_strTempDir + L"install_res");
+    LoadSkinDocuments();
+    LoadStyleDocuments();
     return TRUE;
 }
 

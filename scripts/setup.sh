@@ -7,7 +7,7 @@ APT_PACKAGES=(
   cmake ninja-build make git dpkg-dev python3
   wine wine32:i386 wine64
   xvfb xauth xdotool x11-utils imagemagick
-  p7zip-full osslsigncode nsis
+  p7zip-full osslsigncode nsis python3-pil
   fonts-wqy-microhei
   googletest
 )
