@@ -79,8 +79,9 @@ int RunUnixShell(const std::string& script) {
     std::string cmd = "/bin/sh -c \"sh '" + ToUnixPath(scriptFile) + "'; echo $? > '" + ToUnixPath(statusFile) + "'\"";
     ProcessResult r = RunProcess(platform::Utf8ToWide(cmd), 600000);
     if (!r.started) return -1;
-    // The native process may outlive Wine's view of it by a moment.
-    for (int i = 0; i < 200 && !FileExists(statusFile); ++i) ::Sleep(50);
+    // Wine does not wait for a native process: the status file tells when it has finished.
+    for (int i = 0; i < 12000 && !FileExists(statusFile); ++i) ::Sleep(50);
+    ::Sleep(50);  // the status line may still be on its way into the file
     std::string status = ReadFileBytes(statusFile);
     return status.empty() ? -1 : std::atoi(status.c_str());
 }
