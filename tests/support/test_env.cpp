@@ -76,12 +76,11 @@ int RunUnixShell(const std::string& script) {
     std::wstring scriptFile = dir + L"script.sh";
     std::wstring statusFile = dir + L"status";
     if (!WriteFileBytes(scriptFile, script + "\n")) return -1;
-    std::string cmd = "/bin/sh -c \"sh '" + ToUnixPath(scriptFile) + "'; echo $? > '" + ToUnixPath(statusFile) + "'\"";
+    std::string cmd = "/bin/sh -c \"sh '" + ToUnixPath(scriptFile) + "'; echo $? > '" + ToUnixPath(statusFile) + ".tmp'; mv '" + ToUnixPath(statusFile) + ".tmp' '" + ToUnixPath(statusFile) + "'\"";
     ProcessResult r = RunProcess(platform::Utf8ToWide(cmd), 600000);
     if (!r.started) return -1;
     // Wine does not wait for a native process: the status file tells when it has finished.
     for (int i = 0; i < 12000 && !FileExists(statusFile); ++i) ::Sleep(50);
-    ::Sleep(50);  // the status line may still be on its way into the file
     std::string status = ReadFileBytes(statusFile);
     return status.empty() ? -1 : std::atoi(status.c_str());
 }
