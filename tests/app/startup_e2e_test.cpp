@@ -365,7 +365,7 @@ TEST(StartupE2E, EngineInitFailureExits2WithoutMessage) {
         // The same installer with a sound setup.xml does start: the failures above are the engine's.
         {L"sample setup.xml", true, sample.c_str(), 0, 0},
     };
-    std::string pack = "set -e; trap 'echo $? > \"$1\"' EXIT; exec >/dev/null 2>&1 </dev/null\n";
+    std::string pack = "set -e; exec >/dev/null 2>&1 </dev/null\n";
     std::vector<std::unique_ptr<InstallerCopy>> installers;
     for (const auto& c : cases) {
         installers.push_back(std::make_unique<InstallerCopy>(L"init", ShipBin(L"setup.exe"), c.padTo));
@@ -383,14 +383,7 @@ TEST(StartupE2E, EngineInitFailureExits2WithoutMessage) {
                 "packed.exe' '" + u + "pkt0' '" + u + "prod'\nmv '" + u + "packed.exe' '" + u +
                 "setup.exe'\n";
     }
-    // Wine may stop waiting for a native program early: the script leaves its status in a file.
-    const std::wstring packDir = MakeScratchDir(L"pack");
-    const std::wstring status = packDir + L"status", script = packDir + L"pack.sh";
-    ASSERT_TRUE(WriteFileBytes(script, pack));
-    RunUnixShell("sh '" + ToUnixPath(script) + "' '" + ToUnixPath(status) + "'");
-    for (int i = 0; i < 1200 && !FileExists(status); ++i)
-        ::Sleep(100);
-    ASSERT_EQ(ReadFileBytes(status), "0\n") << "the packer failed";
+    ASSERT_EQ(RunUnixShell(pack), 0) << "the packer failed";
 
     for (size_t i = 0; i < installers.size(); ++i) {
         const Case& c = cases[i];
