@@ -3,43 +3,59 @@
 // never waits for the disk. Off unless HKLM "SOFTWARE\Norvane\Test" exists.
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <list>
 #include <string>
 
+#include "platform/unique_handle.h"
+
 class LogWriter {
 public:
+    // The process-wide log looks for HKLM "SOFTWARE\Norvane\Test"; a log of its own (tests) can be
+    // switched on by another key, so that it does not depend on a machine-wide marker.
     LogWriter();
+    LogWriter(HKEY markerRoot, const std::wstring& markerKey);
     ~LogWriter();
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
 
+    // True when the writer thread runs. Without the marker key logging stays off for the whole run.
     bool StartLog(const std::wstring& path);
-    // printf-style narrow format ("%ws" for wide strings); returns the formatted character count,
-    // or 0 when the line was not accepted.
+    // printf-style narrow format ("%ws" for wide strings); returns the formatted character count
+    // (negative when the message was cut at 499 characters), or 0 when the line was not accepted.
+    int WriteLog(const char* format, ...);
     int WriteLogV(const char* format, va_list args);
+    // Writes every line accepted so far, then ends the writer thread.
     void StopLog();
+    // Moves a log of 512 KiB or more to the backup name (the path with "0" appended).
     void RotateLogFile();
 
-    // Exposed for tests: the permit event's name for a process id.
+    // The permit event's name for a process id: another process resets it to pause this log.
     static std::wstring PermitEventName(DWORD processId);
 
 private:
     static DWORD WINAPI WriterThread(LPVOID param);
     void WriterLoop();
+    bool WriteBatch(std::list<std::string>& batch);
+    bool MarkerKeyExists() const;
 
-    BOOL m_bEnabled = FALSE;
-    BOOL m_bStop = FALSE;
-    FILE* m_file = nullptr;
-    HANDLE m_hPermitEvent = nullptr;
-    HANDLE m_hQueueEvent = nullptr;
-    HANDLE m_hThread = nullptr;
+    // Read without the lock by every caller of WriteLog, hence volatile 32-bit values.
+    volatile LONG m_bEnabled = FALSE;
+    volatile LONG m_bStop = FALSE;
+    FILE* m_file = nullptr; // only the writer thread touches it
+    platform::KernelHandle m_hPermitEvent;
+    platform::KernelHandle m_hQueueEvent;
+    platform::KernelHandle m_hThread;
     std::wstring m_path;
     CRITICAL_SECTION m_lock;
-    std::list<std::string> m_queue;
+    std::list<std::string> m_queue; // guarded by m_lock
+    HKEY m_markerRoot;
+    std::wstring m_markerKey;
 };
 
-// The process-wide log object, constructed before the entry point runs.
+// The process-wide log object, constructed before the entry point runs and never destroyed, so that
+// threads and destructors still running at process exit can call WriteLog safely.
 LogWriter& GetLog();
 
 bool StartLog(const std::wstring& path);
