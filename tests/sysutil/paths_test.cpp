@@ -1,0 +1,33 @@
+// Where the installer finds itself and where its log goes.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include "platform/string_util.h"
+#include "sysutil/nfunction.h"
+#include "tests/support/test_env.h"
+
+using namespace testsupport;
+
+namespace {
+
+TEST(Paths, ExeDirIsTheFolderOfTheRunningProgram) {
+    std::wstring dir = NFunction::GetExeDir();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), L'\\');
+    EXPECT_EQ(_wcsicmp(dir.c_str(), TestBin(L"").c_str()), 0) << platform::WideToUtf8(dir);
+    EXPECT_TRUE(FileExists(dir + L"test_sysutil_paths.exe"));
+}
+
+TEST(Paths, LogFileLivesUnderTheApplicationDataFolder) {
+    wchar_t appData[MAX_PATH] = {};
+    ASSERT_TRUE(::SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE));
+    std::wstring path = NFunction::GetLogFilePath();
+    const std::wstring prefix = platform::WithTrailingBackslash(appData);
+    const std::wstring tail = L"\\norvane\\Setup\\tovrasetup.log";
+    ASSERT_EQ(path.size(), prefix.size() + tail.size()) << platform::WideToUtf8(path);
+    EXPECT_EQ(path.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(path.substr(prefix.size()), tail);
+}
+
+} // namespace
