@@ -42,8 +42,8 @@ report() {  # NAME TIMES...
   printf '  %-28s median %6.2f s   min-max %6.2f-%6.2f s\n' "$name" "$m" "$lo" "$hi"
 }
 
-for spec in "100 2000" "20 600"; do
-  read -r mb count <<< "$spec"
+for size_count in "100 2000" "20 600"; do
+  read -r mb count <<< "$size_count"
   d=$work/p$mb
   if [ ! -f "$d/setup.exe" ]; then
     rm -rf "$d"; mkdir -p "$d/pkt0/install_res"

@@ -19,9 +19,9 @@ TEST(SevenZipReader, OpensArchiveFromMemory) {
     std::string bytes = ReadFileBytes(dir + L"t.7z");
     ASSERT_FALSE(bytes.empty());
 
-    CBufInStream* spec = new CBufInStream;
-    CMyComPtr<IInStream> stream = spec;
-    spec->Init(reinterpret_cast<const Byte*>(bytes.data()), bytes.size());
+    CBufInStream* bufStream = new CBufInStream;
+    CMyComPtr<IInStream> stream = bufStream;
+    bufStream->Init(reinterpret_cast<const Byte*>(bytes.data()), bytes.size());
     CMyComPtr<IInArchive> archive = new NArchive::N7z::CHandler;
     UInt64 maxStart = 1 << 22;
     ASSERT_EQ(archive->Open(stream, &maxStart, nullptr), S_OK);
