@@ -1,0 +1,183 @@
+#include "engine/previous_install.h"
+
+#include <shlwapi.h>
+
+#include <string>
+#include <vector>
+
+#include "app/install_log.h"
+#include "engine/install_progress.h"
+#include "engine/ninsall.h"
+#include "sysutil/nfunction.h"
+
+namespace {
+
+const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovra";
+const wchar_t kProductKey[] = L"SOFTWARE\\Tovra";
+const wchar_t kMainWindowTitle[] = L"Norvane_Vantor_Mainwnd";
+const REGSAM kDefaultAccess = KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
+
+// The account settings that an uninstaller of the old version clears and the new one needs back.
+const wchar_t* const kUserValues[] = {
+    L"BindEmail", L"{5f3cde84-0629-43e4-8ec2-98524cf82edf}", L"DiskType", L"SyncRoot", L"UserId", L"UserName",
+    L"Logintype",
+};
+const int kUserValueCount = sizeof(kUserValues) / sizeof(kUserValues[0]);
+
+// Closes on scope exit; null means absent.
+class RegKey {
+public:
+    RegKey(HKEY root, const wchar_t* path, REGSAM access = kDefaultAccess) {
+        if (::RegOpenKeyExW(root, path, 0, access, &m_key) != ERROR_SUCCESS) m_key = nullptr;
+    }
+    ~RegKey() { Close(); }
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
+    void Close() {
+        if (m_key) ::RegCloseKey(m_key);
+        m_key = nullptr;
+    }
+    HKEY get() const { return m_key; }
+    explicit operator bool() const { return m_key != nullptr; }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+enum AcceptedTypes { TypesString, TypesStringOrMulti };
+
+// Reads a string value into a 260-character buffer: at most 259 characters, else not read. A
+// multi-string gives its first string.
+bool ReadShortString(HKEY key, const wchar_t* name, AcceptedTypes accepted, std::wstring& out) {
+    wchar_t buffer[MAX_PATH + 1] = {}; // one spare so that unterminated data still ends
+    DWORD type = 0;
+    DWORD bytes = MAX_PATH * sizeof(wchar_t);
+    if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) !=
+        ERROR_SUCCESS)
+        return false;
+    bool typeOk =
+        type == REG_SZ || type == REG_EXPAND_SZ || (accepted == TypesStringOrMulti && type == REG_MULTI_SZ);
+    if (!typeOk) return false;
+    size_t length = 0;
+    const size_t stored = bytes / sizeof(wchar_t);
+    while (length < stored && buffer[length] != L'\0')
+        ++length;
+    // Data that fills the whole buffer leaves no room for the terminator.
+    if (length >= MAX_PATH) return false;
+    out.assign(buffer, length);
+    return true;
+}
+
+// A REG_SZ value of any length.
+bool ReadAnyString(HKEY key, const wchar_t* name, std::wstring& out) {
+    DWORD type = 0;
+    DWORD bytes = 0;
+    if (::RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_SZ)
+        return false;
+    std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 2, L'\0');
+    DWORD size = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
+    if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return false;
+    out.assign(buffer.data());
+    return true;
+}
+
+void Report(NInsall& install, int progress, int step, int error, const wchar_t* text) {
+    if (install.m_pfnProgress) install.m_pfnProgress(progress, step, error, text, install.m_pProgressContext);
+}
+
+void CloseOne(const wchar_t* imageName, const char* narrowName, const wchar_t* windowClass) {
+    if (!NFunction::IsProcessRunning(imageName)) return;
+    HWND window = ::FindWindowExW(nullptr, nullptr, windowClass, kMainWindowTitle);
+    if (window) {
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_BLOCK, 5000, &result);
+    }
+    NFunction::TerminateProductProcess(narrowName);
+}
+
+} // namespace
+
+void CloseRunningClient(NInsall&) {
+    CloseOne(L"tovra.exe", "tovra.exe", nullptr);
+    CloseOne(L"sorbix.exe", "sorbix.exe", L"UIFoundation");
+}
+
+BOOL ProcessOldProduct(NInsall& install) {
+    RegKey uninstallKey(HKEY_LOCAL_MACHINE, kUninstallKey);
+    if (!uninstallKey) return 1;
+
+    std::wstring uninstallString, installDir, startMenuDir;
+    const bool readAll =
+        ReadShortString(uninstallKey.get(), L"UninstallString", TypesStringOrMulti, uninstallString) &&
+        ReadShortString(uninstallKey.get(), L"InstallDir", TypesStringOrMulti, installDir) &&
+        ReadShortString(uninstallKey.get(), L"StartMenuDir", TypesStringOrMulti, startMenuDir);
+
+    if (install.m_strStartMenuDirectory.find(L"Quillo") != std::wstring::npos) {
+        Report(install, StepProgress[StepPrepare], StepExtract, InstallErrForeignFolder, L"quillo不要覆盖哦");
+        return 0;
+    }
+    if (!readAll) return 1;
+
+    std::wstring saved[kUserValueCount];
+    {
+        RegKey userKey(HKEY_CURRENT_USER, kProductKey);
+        if (userKey) {
+            for (int i = 0; i < kUserValueCount; ++i)
+                if (!ReadShortString(userKey.get(), kUserValues[i], TypesString, saved[i])) saved[i].clear();
+        }
+    }
+
+    WriteLog("Uninstall");
+    Report(install, StepProgress[StepUninstallOld], StepUninstallOld, 0, L"正在卸载旧版本");
+    install.m_bInstallCover = 1;
+
+    {
+        RegKey productKey(HKEY_LOCAL_MACHINE, kProductKey, KEY_READ);
+        if (productKey) {
+            ReadAnyString(productKey.get(), L"ShellExtVersion", install.m_strOldShellExtVersion);
+            ReadAnyString(productKey.get(), L"InstallRoot", install.m_strOldInstallRoot);
+        }
+    }
+    WriteLog("Old ShellextVersion:%ws", install.m_strOldShellExtVersion.c_str());
+
+    const std::wstring uninstaller = installDir + L"\\uninst.exe";
+    const std::wstring parameters = L" /EncryptedDisk /InstallCheck=1 /HideUninstInfoPage=1 /InstallCover"
+                                    L" /S _?=" +
+                                    installDir;
+    WriteLog("Uninstall end, return:%ws", parameters.c_str());
+    if (::PathFileExistsW(uninstaller.c_str())) NFunction::RunApp(uninstaller, parameters, INFINITE, SW_HIDE);
+    WriteLog("Uninstall Finish");
+
+    RegKey userKey(HKEY_CURRENT_USER, kProductKey);
+    if (userKey) {
+        for (int i = 0; i < kUserValueCount; ++i) {
+            if (saved[i].empty()) continue;
+            ::RegSetValueExW(userKey.get(), kUserValues[i], 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(saved[i].c_str()),
+                             static_cast<DWORD>((saved[i].size() + 1) * sizeof(wchar_t)));
+        }
+    }
+    return 1;
+}
+
+void ProbePartnerProducts(NInsall& install) {
+    install.m_bHasQuillo = 0;
+    install.m_bHasBrowser = 0;
+    {
+        RegKey office(HKEY_LOCAL_MACHINE,
+                      L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Norvane Office");
+        if (office) {
+            install.m_bHasQuillo = 1;
+        } else {
+            RegKey suite(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norvane\\Office");
+            if (suite) install.m_bHasQuillo = 1;
+        }
+    }
+    RegKey browser(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Baidu\\BaiduBrowser");
+    std::wstring value;
+    if (browser && ReadShortString(browser.get(), L"Install", TypesString, value) && value == L"1")
+        install.m_bHasBrowser = 1;
+}
