@@ -28,6 +28,8 @@ public:
     int WriteLogV(const char* format, va_list args);
     // Writes every line accepted so far, then ends the writer thread.
     void StopLog();
+    // Whether lines are accepted now (the writer runs); read without the lock.
+    bool IsEnabled() const { return m_bEnabled != 0; }
     // Moves a log of 512 KiB or more to the backup name (the path with "0" appended).
     void RotateLogFile();
 
