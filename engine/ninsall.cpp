@@ -3,7 +3,9 @@
 #include <cwchar>
 
 #include "app/install_log.h"
+#include "engine/previous_install.h"
 #include "engine/setup_config.h"
+#include "engine/setup_items.h"
 #include "platform/string_util.h"
 #include "sysutil/nfunction.h"
 
@@ -20,7 +22,7 @@ std::wstring MakeTempDirName() {
     return platform::WithTrailingBackslash(temp) + L"quillo\\~" + tick + L"\\";
 }
 
-}  // namespace
+} // namespace
 
 NInsall::~NInsall() {
     if (!m_strTempDir.empty()) NFunction::DeleteDirectoryTree(m_strTempDir);
@@ -44,7 +46,9 @@ BOOL NInsall::Init() {
     return ParseConfig(*this, m_strTempDir + L"setup.xml");
 }
 
-bool NInsall::StartLoadPacketData() { return m_packetLoader.LoadProductPacket(); }
+bool NInsall::StartLoadPacketData() {
+    return m_packetLoader.LoadProductPacket();
+}
 
 BOOL NInsall::StartInstall(BOOL silent, BOOL cover) {
     m_bInstallCover = cover;
@@ -65,12 +69,75 @@ BOOL NInsall::WaitInstall(DWORD timeout) {
     return 1;
 }
 
-BOOL NInsall::Register() { return 0; }
+BOOL NInsall::Register() {
+    WriteLog("RunApp Register ...");
+    BOOL ran = RunSetupItems(*this);
+    WriteLog("RunApp Register return:%d", ran);
+    BOOL ok = ran ? 1 : 0;
+    WriteLog("NInsall::Register return:%d", ok);
+    return ok;
+}
+
+namespace {
+
+// Every report of the worker carries its step's entry of the progress table.
+void Report(NInsall& engine, int step, int error, const wchar_t* text) {
+    if (engine.m_pfnProgress)
+        engine.m_pfnProgress(StepProgress[step], step, error, text, engine.m_pProgressContext);
+}
+
+// From closing the running client to the post-install items; any return ends the install early, and
+// the caller still runs the closing steps.
+void RunInstallSteps(NInsall& engine) {
+    CloseRunningClient(engine);
+    if (!ProcessOldProduct(engine)) return; // the refusal was reported by ProcessOldProduct
+    ProbePartnerProducts(engine);
+
+    Report(engine, StepExtract, InstallErrNone, L"正在释放安装文件");
+    if (!NFunction::CreateDeepDirectory(engine.m_strInstallDir)) {
+        WriteLog("CreateDeepDirectory error! %ws", engine.m_strInstallDir.c_str());
+        return;
+    }
+    WriteLog("install begin...");
+    NFunction::SetWow64Redirection(FALSE);
+    bool extracted =
+        !engine.m_strInstallDir.empty() && engine.m_packetLoader.ExtractProductFiles(engine.m_strInstallDir);
+    NFunction::SetWow64Redirection(TRUE);
+    if (!extracted) {
+        Report(engine, StepExtract, InstallErrExtract, L"释放安装文件失败");
+        return;
+    }
+    engine.m_packetLoader.ReleaseImage();
+    Report(engine, StepRegister, InstallErrNone, L"正在注册组件");
+    if (!engine.Register()) {
+        Report(engine, StepRegister, InstallErrRegister, L"注册组件失败");
+        return;
+    }
+    engine.m_bResult = 1;
+}
+
+} // namespace
 
 DWORD WINAPI NInsall::InstallWorker(LPVOID param) {
-    // The install sequence is not part of this build yet: the worker ends without installing.
-    NInsall* self = static_cast<NInsall*>(param);
-    self->m_bResult = 0;
-    WriteLog("install end, return:%d, install cost time:%dms", self->m_bResult, 0);
+    NInsall& engine = *static_cast<NInsall*>(param);
+    try {
+        Report(engine, StepPrepare, InstallErrNone, L"正在准备安装");
+        NFunction::EnableDebugPrivilege();
+        DWORD start = ::GetTickCount();
+        engine.m_bResult = 0;
+        RunInstallSteps(engine);
+        // Unsigned subtraction stays right across a wrap of the tick counter.
+        engine.m_dwCostTime = ::GetTickCount() - start;
+        if (engine.m_bResult) Report(engine, StepFinish, InstallErrNone, L"安装成功");
+        if (engine.m_hFinishEvent) {
+            WriteLog("wait ostramain");
+            ::WaitForSingleObject(engine.m_hFinishEvent, 500);
+            WriteLog("wait ostramain end");
+        }
+        WriteLog("install end, return:%d, install cost time:%dms", engine.m_bResult, engine.m_dwCostTime);
+    } catch (...) {
+        // No exception leaves the thread; the install counts as failed.
+        engine.m_bResult = 0;
+    }
     return 0;
 }
