@@ -78,7 +78,9 @@ struct Fixture {
         }
         std::wstring cwd = root + L"cwd";
         ::CreateDirectoryW(cwd.c_str(), nullptr);
-        if (oemIni) EXPECT_TRUE(WriteFileBytes(cwd + L"\\oem.ini", *oemIni));
+        if (oemIni) {
+            EXPECT_TRUE(WriteFileBytes(cwd + L"\\oem.ini", *oemIni));
+        }
         EXPECT_TRUE(::SetCurrentDirectoryW(cwd.c_str()));
         ::SetEnvironmentVariableW(L"ITEMS_RECORD_OUT", recordFile.c_str());
         engine.m_strInstallDir = installDir;
@@ -208,6 +210,17 @@ TEST(SetupItems, ComposesEachKindOfItem) {
          {"Tovra\\config.exe|/plain -x", "temp:quillodl_sx.exe|-q 1", "Tovra\\sorbix.exe|-c -setup"},
          false,
          true,
+         0},
+        {"accepted downloader missing from the install folder",
+         nullptr,
+         ShippedItems(),
+         [](NInsall& e) {
+             e.m_nOfferQuillo = 1;
+             ::DeleteFileW((e.m_strInstallDir + kQuillo).c_str());
+         },
+         {"Tovra\\config.exe|/DesktopState=1 $P", "Tovra\\sorbix.exe|-setup"},
+         false,
+         false,
          0},
         {"client switched off, report still sent",
          nullptr,
