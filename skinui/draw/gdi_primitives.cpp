@@ -26,6 +26,17 @@ TRIVERTEX Vertex(LONG x, LONG y, COLORREF color) {
 
 } // namespace
 
+BITMAPINFO TopDownDibInfo(int width, int height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 void FillSolidRect(HDC hdc, const RECT& rect, COLORREF color) {
     COLORREF old = ::SetBkColor(hdc, color);
     if (old == CLR_INVALID) return;
@@ -97,13 +108,7 @@ void AlphaPixelBlt(HDC dst, int x, int y, int width, int height, HBITMAP bitmap,
         srcStride = section.dsBm.bmWidthBytes;
         srcTopDown = section.dsBmih.biHeight < 0;
     } else {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = srcWidth;
-        info.bmiHeader.biHeight = -srcHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = TopDownDibInfo(srcWidth, srcHeight);
         copy.resize(static_cast<size_t>(srcStride) * srcHeight);
         platform::MemoryDc screenDc(::CreateCompatibleDC(nullptr));
         if (!screenDc ||

@@ -4,6 +4,9 @@
 #include <windows.h>
 
 // Fills the rectangle with one colour and leaves the DC's background colour as it was.
+// The header of a top-down 32-bit DIB of the given size, as GetDIBits and CreateDIBSection take it.
+BITMAPINFO TopDownDibInfo(int width, int height);
+
 void FillSolidRect(HDC hdc, const RECT& rect, COLORREF color);
 
 // A two-colour linear gradient through msimg32's GradientFill, looked up at run time.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "skinui/draw/gdi_primitives.h"
+
 namespace skintest {
 
 using PixelFn = std::function<COLORREF(int x, int y)>;
@@ -18,13 +20,7 @@ using AlphaPixelFn = std::function<DWORD(int x, int y)>; // 0xAARRGGBB
 class Canvas {
 public:
     Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255)) : m_width(width), m_height(height) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = TopDownDibInfo(width, height);
         m_dc = ::CreateCompatibleDC(nullptr);
         m_bitmap =
             ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);

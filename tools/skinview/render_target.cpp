@@ -27,13 +27,7 @@ bool FindEncoder(const wchar_t* mimeType, CLSID& clsid) {
 
 bool RenderTarget::Create(int width, int height) {
     if (width <= 0 || height <= 0) return false;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownDibInfo(width, height);
     void* bits = nullptr;
     m_dc.reset(::CreateCompatibleDC(nullptr));
     m_bitmap.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
