@@ -78,7 +78,10 @@ check "--list exit 0 when intact" '[ $rc = 0 ]'
 check "--list three intact packets" '[ "$(printf "%s\n" "$out" | grep -c "intact$")" = 3 ]'
 cp out.exe damaged.exe
 off=$(printf "%s\n" "$out" | sed -n 's/^packet 1: offset \([0-9]*\) .*/\1/p')
-printf '\x55' | dd of=damaged.exe bs=1 seek=$((off + 40)) conv=notrunc status=none
+# Flip every bit of one data byte: writing a fixed value would change nothing when the byte already
+# held it.
+byte=$(od -An -tu1 -j $((off + 40)) -N1 damaged.exe | tr -d ' ')
+printf "\\$(printf '%03o' $((byte ^ 255)))" | dd of=damaged.exe bs=1 seek=$((off + 40)) conv=notrunc status=none
 out=$("$mk" --list damaged.exe); rc=$?
 check "--list exit nonzero when damaged" '[ $rc != 0 ]'
 check "--list names the damaged packet" 'printf "%s\n" "$out" | grep -q "^packet 1: .*DAMAGED$"'
