@@ -3,17 +3,25 @@
 //   skinview --list [--res FOLDER]
 //   skinview --gallery OUTDIR [--res FOLDER]   every skin at its own size, and each state of those
 //                                              that change with it (NAME.png, NAME.0.png ... NAME.3.png)
+//   skinview --layout FILE.xml|ID [--res FOLDER] [--size WxH] [--png OUT] [--dump] [--bg RRGGBB]
+//            [--hover ID] [--pushed ID] [--check ID] [--hide ID] [--disable ID]   (state options repeat)
+//                                              a whole layout document laid out and painted as the
+//                                              window would show it; --dump lists its elements
 // The documents are the built-in ones unless FOLDER holds 100.xml / 101.xml (its definitions come
-// first); images come from FOLDER. Exit codes: 0 done, 1 bad arguments, 2 unknown skin, 3 not saved.
+// first); images come from FOLDER. Exit codes: 0 done, 1 bad arguments, 2 unknown skin, 3 not saved,
+// 4 layout not loaded (missing, unreadable, not a layout document), 5 no element with a given id.
 #include <windows.h>
 #include <gdiplus.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/string_util.h"
+#include "platform/unique_handle.h"
 #include "skinui/draw/value_parsers.h"
+#include "skinui/layout/vel_layout.h"
 #include "skinui/resources/vel_resource_manager.h"
 #include "skinui/skins/vel_skin_pool.h"
 #include "skinui/style/vel_style_pool.h"
@@ -29,6 +37,14 @@ struct Options {
     int height = 0;
     int state = -1;
     std::wstring gallery;
+    std::wstring layout;
+    bool dump = false;
+    // The item operations to apply, in command-line order.
+    struct StateChange {
+        std::wstring option;
+        UINT id;
+    };
+    std::vector<StateChange> changes;
     bool list = false;
     bool checker = true;
     COLORREF background = RGB(255, 255, 255);
@@ -39,7 +55,12 @@ const int kDefaultExtent = 240; // for skins that take any size
 void PrintUsage() {
     std::fputs("usage: skinview --skin NAME [--size WxH] [--state N] [--bg RRGGBB] --png OUT [--res FOLDER]\n"
                "       skinview --list [--res FOLDER]\n"
-               "       skinview --gallery OUTDIR [--res FOLDER]\n",
+               "       skinview --gallery OUTDIR [--res FOLDER]\n"
+               "       skinview --layout FILE.xml|ID [--res FOLDER] [--size WxH] [--png OUT] [--dump] [--bg "
+               "RRGGBB]\n"
+               "                [--hover ID] [--pushed ID] [--check ID] [--hide ID] [--disable ID]\n"
+               "exit codes: 0 done, 1 bad arguments, 2 unknown skin, 3 not saved, 4 layout not loaded,\n"
+               "            5 no element with that id\n",
                stderr);
 }
 
@@ -48,11 +69,19 @@ bool ParseSize(const std::wstring& text, int& width, int& height) {
            width <= 8192 && height <= 8192;
 }
 
+bool IsNumber(const std::wstring& text) {
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of(L"0123456789") == std::wstring::npos;
+}
+
 bool ParseOptions(int argc, wchar_t** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::wstring arg = argv[i];
         if (arg == L"--list") {
             options.list = true;
+            continue;
+        }
+        if (arg == L"--dump") {
+            options.dump = true;
             continue;
         }
         if (i + 1 >= argc) return false;
@@ -63,7 +92,13 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
             options.png = value;
         else if (arg == L"--gallery")
             options.gallery = value;
-        else if (arg == L"--res")
+        else if (arg == L"--layout")
+            options.layout = value;
+        else if (arg == L"--hover" || arg == L"--pushed" || arg == L"--check" || arg == L"--hide" ||
+                 arg == L"--disable") {
+            if (!IsNumber(value)) return false;
+            options.changes.push_back({arg, static_cast<UINT>(_wtoi(value.c_str()))});
+        } else if (arg == L"--res")
             options.resourceFolder = value;
         else if (arg == L"--state")
             options.state = _wtoi(value.c_str());
@@ -75,6 +110,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
         } else
             return false;
     }
+    if (!options.layout.empty()) return options.dump || !options.png.empty();
+    if (!options.changes.empty() || options.dump) return false;
     return options.list || !options.gallery.empty() || (!options.skin.empty() && !options.png.empty());
 }
 
@@ -142,6 +179,114 @@ int RenderGallery(const Options& options) {
     return result;
 }
 
+// The document text: a file read as UTF-8 bytes, or the "xml" resource when the name is a number.
+bool ReadLayoutText(const std::wstring& source, VelResourceData& text) {
+    if (IsNumber(source)) return LoadResourceData("xml", static_cast<UINT>(_wtoi(source.c_str())), text);
+    platform::FileHandle file(
+        ::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return false;
+    LARGE_INTEGER size = {};
+    if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > 16 * 1024 * 1024) return false;
+    text.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    return text.empty() ||
+           (::ReadFile(file.get(), &text[0], static_cast<DWORD>(text.size()), &read, nullptr) &&
+            read == text.size());
+}
+
+// The preview has no real windows: each "realwnd" shows as the outline of the place it would take.
+void OutlineRealWindows(const CVelContainerWnd& container, HDC dc) {
+    platform::BrushHandle brush(::CreateSolidBrush(RGB(0xFF, 0x00, 0xFF)));
+    for (const auto& child : container.Children()) {
+        if (child->m_uState & VelStateHidden) continue;
+        if (child->IsClass("realwnd")) ::FrameRect(dc, &child->m_rect, brush.get());
+        if (child->IsContainer()) OutlineRealWindows(static_cast<const CVelContainerWnd&>(*child), dc);
+    }
+}
+
+void DumpElement(const CVelWindow& element, const char* name, int depth) {
+    const RECT& r = element.m_rect;
+    std::printf("%*s%s id=%u rect=%ld,%ld,%ld,%ld state=0x%x\n", depth * 2, "", name, element.m_uId, r.left,
+                r.top, r.right, r.bottom, element.m_uState);
+    if (!element.IsContainer()) return;
+    for (const auto& child : static_cast<const CVelContainerWnd&>(element).Children())
+        DumpElement(*child, child->GetObjectClass(), depth + 1);
+}
+
+// The item operations of the window, applied to the preview's elements.
+bool ApplyStateChange(VelLayout& layout, const Options::StateChange& change) {
+    CVelWindow* element = layout.FindItem(change.id);
+    if (!element) {
+        std::fprintf(stderr, "skinview: no element with id %u for %ls\n", change.id, change.option.c_str());
+        return false;
+    }
+    if (change.option == L"--hover")
+        element->m_uState |= VelStateHover;
+    else if (change.option == L"--pushed")
+        element->m_uState |= VelStatePushed;
+    else if (change.option == L"--check")
+        element->m_uState |= VelStateChecked;
+    else if (change.option == L"--hide")
+        element->SendElementMessage(WM_SHOWWINDOW, 0, 0);
+    else if (change.option == L"--disable")
+        element->m_uState = (element->m_uState & ~VelStateHover) | VelStateDisabled;
+    return true;
+}
+
+int RenderLayout(const Options& options) {
+    VelResourceData text;
+    if (!ReadLayoutText(options.layout, text)) {
+        std::fprintf(stderr, "skinview: cannot read the layout %ls\n", options.layout.c_str());
+        return 4;
+    }
+    VelLayout layout;
+    if (!layout.ParseLayout(text.c_str())) {
+        std::fprintf(stderr, "skinview: %ls is not a layout document (bad XML or no \"layer\" root)\n",
+                     options.layout.c_str());
+        return 4;
+    }
+    const VelLayerProperties& layer = layout.Layer();
+    int width = options.width, height = options.height;
+    if (!width) {
+        width = layer.width && layer.height ? layer.width : layer.minWidth;
+        height = layer.width && layer.height ? layer.height : layer.minHeight;
+    }
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        std::fprintf(stderr, "skinview: the layout gives no size; use --size WxH\n");
+        return 1;
+    }
+    const RECT client = {0, 0, width, height};
+    layout.RepositionItems(client);
+    for (const auto& change : options.changes)
+        if (!ApplyStateChange(layout, change)) return 5;
+
+    if (options.dump) {
+        const struct {
+            bool present;
+            const CVelDialog& root;
+            const char* name;
+        } roots[] = {{layer.hasHeader, layout.Header(), "header"},
+                     {layer.hasBody, layout.Body(), "body"},
+                     {layer.hasFooter, layout.Footer(), "footer"}};
+        for (const auto& root : roots)
+            if (root.present) DumpElement(root.root, root.name, 0);
+        std::fflush(stdout);
+    }
+    if (options.png.empty()) return 0;
+
+    RenderTarget target;
+    if (!target.Create(width, height)) return 3;
+    target.Fill(options.background);
+    layout.PaintTree(target.Dc(), nullptr, client);
+    for (const CVelDialog* root : {&layout.Header(), &layout.Body(), &layout.Footer()})
+        if (!(root->m_uState & VelStateHidden)) OutlineRealWindows(*root, target.Dc());
+    if (!target.SavePng(options.png)) {
+        std::fprintf(stderr, "skinview: cannot write %ls\n", options.png.c_str());
+        return 3;
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -155,6 +300,7 @@ int wmain(int argc, wchar_t** argv) {
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 3;
     LoadDocuments(options);
     int result = options.list               ? ListSkins()
+                 : !options.layout.empty()  ? RenderLayout(options)
                  : !options.gallery.empty() ? RenderGallery(options)
                                             : RenderSkin(options);
     // Pools keep their images for the process; leaving without shutting GDI+ down is deliberate.
