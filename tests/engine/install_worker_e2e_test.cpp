@@ -1,0 +1,248 @@
+// The install worker run in this process on a packed sample installer: the reports the window would
+// receive, in order, for a clean machine, an installed previous version, the office-suite refusal
+// and each kind of failure; and the silent run, which has no callback and no finish event. The
+// sample config.exe writes the product's registry keys: hence the e2e lock of this file name.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "engine/install_progress.h"
+#include "engine/ninsall.h"
+#include "engine/setup_config.h"
+#include "platform/string_util.h"
+#include "tests/engine/install_fixture.h"
+#include "tests/support/test_env.h"
+
+using namespace testsupport;
+using namespace installtest;
+
+namespace {
+
+struct Report {
+    int progress;
+    int step;
+    int error;
+    std::wstring text;
+    bool operator==(const Report& o) const {
+        return progress == o.progress && step == o.step && error == o.error && text == o.text;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Report& r) {
+    return os << "(" << r.progress << ", " << r.step << ", " << r.error << ", "
+              << platform::WideToUtf8(r.text) << ")";
+}
+
+struct Recorder {
+    std::vector<Report> reports;
+    DWORD mainThread = 0;
+    int callsOnMainThread = 0;
+};
+
+int __cdecl Record(int progress, int step, int error, const wchar_t* text, void* context) {
+    Recorder* recorder = static_cast<Recorder*>(context);
+    recorder->reports.push_back({progress, step, error, text ? text : L"<null>"});
+    if (::GetCurrentThreadId() == recorder->mainThread) ++recorder->callsOnMainThread;
+    return 0;
+}
+
+const Report kPrepare = {2, StepPrepare, InstallErrNone, L"正在准备安装"};
+const Report kUninstall = {20, StepUninstallOld, InstallErrNone, L"正在卸载旧版本"};
+const Report kRefusal = {2, StepExtract, InstallErrForeignFolder, L"quillo不要覆盖哦"};
+const Report kExtract = {85, StepExtract, InstallErrNone, L"正在释放安装文件"};
+const Report kExtractFailed = {85, StepExtract, InstallErrExtract, L"释放安装文件失败"};
+const Report kRegister = {99, StepRegister, InstallErrNone, L"正在注册组件"};
+const Report kRegisterFailed = {99, StepRegister, InstallErrRegister, L"注册组件失败"};
+const Report kFinish = {100, StepFinish, InstallErrNone, L"安装成功"};
+
+class InstallWorker : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_work = new std::wstring(MakeScratchDir(L"worker"));
+        s_installer = new std::wstring(*s_work + L"SorbixSetup.exe");
+        ASSERT_EQ(PackInstaller(*s_installer), 0);
+    }
+    static void TearDownTestSuite() {
+        delete s_work;
+        delete s_installer;
+    }
+    void SetUp() override {
+        RemoveProductKeys();
+        records_ = MakeScratchDir(L"worker_records") + L"cmdlines.txt";
+        ::SetEnvironmentVariableW(L"TOVRA_CMDLINES", records_.c_str());
+    }
+    void TearDown() override {
+        ::SetEnvironmentVariableW(L"TOVRA_CMDLINES", nullptr);
+        RemoveProductKeys();
+    }
+
+    // What Init does, with the packed installer in place of this test program's own file.
+    static void Prepare(NInsall& engine) {
+        ASSERT_TRUE(engine.m_packetLoader.LoadImageFile(*s_installer));
+        ASSERT_TRUE(engine.m_packetLoader.LocatePacketBlock());
+        std::wstring packet0 = MakeScratchDir(L"worker_packet0");
+        ASSERT_TRUE(engine.m_packetLoader.ExtractPacket(0, packet0));
+        ASSERT_TRUE(ParseConfig(engine, packet0 + L"setup.xml"));
+    }
+
+    static std::wstring* s_work;
+    static std::wstring* s_installer;
+    std::wstring records_;
+};
+
+std::wstring* InstallWorker::s_work = nullptr;
+std::wstring* InstallWorker::s_installer = nullptr;
+
+enum Target {
+    TargetFolder,        // a new folder
+    TargetProductIsFile, // a file named Tovra where the product folder goes: the extraction fails
+    TargetNoDrive,       // a drive that does not exist: the folder cannot be made
+};
+
+struct WorkerCase {
+    const char* name;
+    bool previousVersion; // an uninstall registration, whose uninstaller is not there
+    const wchar_t* startMenu;
+    Target target;
+    const wchar_t* extraItem; // an item path added before the sample's items
+    std::vector<Report> reports;
+    BOOL result;
+    bool extracted;
+};
+
+TEST_F(InstallWorker, ReportsEachStepInOrder) {
+    const WorkerCase cases[] = {
+        {"clean machine",
+         false,
+         L"",
+         TargetFolder,
+         nullptr,
+         {kPrepare, kExtract, kRegister, kFinish},
+         1,
+         true},
+        {"previous version",
+         true,
+         L"",
+         TargetFolder,
+         nullptr,
+         {kPrepare, kUninstall, kExtract, kRegister, kFinish},
+         1,
+         true},
+        {"office-suite start menu over a previous version",
+         true,
+         L"Quillo",
+         TargetFolder,
+         nullptr,
+         {kPrepare, kRefusal},
+         0,
+         false},
+        {"office-suite start menu on a clean machine",
+         false,
+         L"Quillo",
+         TargetFolder,
+         nullptr,
+         {kPrepare, kExtract, kRegister, kFinish},
+         1,
+         true},
+        {"extraction fails",
+         false,
+         L"",
+         TargetProductIsFile,
+         nullptr,
+         {kPrepare, kExtract, kExtractFailed},
+         0,
+         false},
+        {"an item that does not exist",
+         false,
+         L"",
+         TargetFolder,
+         L"Tovra\\missing.exe",
+         {kPrepare, kExtract, kRegister, kRegisterFailed},
+         0,
+         true},
+        {"install folder cannot be made", false, L"", TargetNoDrive, nullptr, {kPrepare, kExtract}, 0, false},
+    };
+    for (const WorkerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveProductKeys();
+        std::wstring root = MakeScratchDir(L"worker_case");
+        if (c.previousVersion) {
+            std::wstring old = root + L"old\\Tovra";
+            ::CreateDirectoryW((root + L"old").c_str(), nullptr);
+            ::CreateDirectoryW(old.c_str(), nullptr);
+            ASSERT_TRUE(
+                WriteString(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", old + L"\\uninst.exe"));
+            ASSERT_TRUE(WriteString(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallDir", old));
+            ASSERT_TRUE(WriteString(HKEY_LOCAL_MACHINE, kUninstallKey, L"StartMenuDir", L"Sorbix"));
+        }
+        std::wstring installDir = root + L"target\\";
+        if (c.target == TargetProductIsFile) {
+            ::CreateDirectoryW(installDir.c_str(), nullptr);
+            ASSERT_TRUE(WriteFileBytes(installDir + L"Tovra", "not a folder"));
+        } else if (c.target == TargetNoDrive) {
+            // Wine maps C: and Z: only; a drive letter without a mapping cannot hold a folder.
+            installDir = L"Q:\\Norvane\\";
+            ASSERT_EQ(::GetDriveTypeW(L"Q:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
+        }
+
+        NInsall engine;
+        Prepare(engine);
+        if (HasFatalFailure()) return;
+        if (c.extraItem) {
+            SetupItem item;
+            item.path = c.extraItem;
+            item.wait = -1;
+            engine.m_lstItems.push_front(item);
+        }
+        engine.m_strStartMenuDirectory = c.startMenu;
+        engine.SetInstallDir(installDir);
+        Recorder recorder;
+        recorder.mainThread = ::GetCurrentThreadId();
+        engine.m_pfnProgress = Record;
+        engine.m_pProgressContext = &recorder;
+
+        ASSERT_TRUE(engine.StartInstall(0, 0));
+        // Window mode: the worker ends with a wait for the finish event.
+        EXPECT_NE(engine.m_hFinishEvent, nullptr);
+        ASSERT_TRUE(engine.WaitInstall(120000));
+        EXPECT_EQ(engine.m_hThread, nullptr);
+
+        EXPECT_EQ(recorder.reports, c.reports);
+        // The worker reports on its own thread.
+        EXPECT_EQ(recorder.callsOnMainThread, 0);
+        EXPECT_EQ(engine.m_bResult, c.result);
+        EXPECT_EQ(engine.m_bInstallCover, c.previousVersion && c.reports.size() > 2 ? 1 : 0);
+        EXPECT_EQ(FileExists(installDir + L"Tovra\\config.exe"), c.extracted);
+        if (c.extraItem && c.extracted) {
+            // The items after the missing one still ran.
+            std::string records = ReadFileBytes(records_);
+            EXPECT_NE(records.find("config.exe|"), std::string::npos) << records;
+        }
+        // Later cases must not see this one's client as the running product.
+        ::Sleep(200);
+    }
+}
+
+// The run InstallSilent makes: no callback is set, the worker gets no finish event, and the item
+// progress is only stored.
+TEST_F(InstallWorker, SilentRunHasNoFinishEvent) {
+    Prepare(g_Install);
+    if (HasFatalFailure()) return;
+    std::wstring installDir = MakeScratchDir(L"worker_silent");
+    g_Install.SetInstallDir(installDir);
+    ASSERT_EQ(InstallSilent(), 1);
+    EXPECT_EQ(g_Install.m_pfnProgress, nullptr);
+    EXPECT_EQ(g_Install.m_hFinishEvent, nullptr);
+    EXPECT_EQ(g_Install.m_bSilent, 1);
+    EXPECT_TRUE(FileExists(installDir + L"Tovra\\sorbix.exe"));
+    ItemProgressValue items = GetItemProgress();
+    const int count = static_cast<int>(g_Install.m_lstItems.size());
+    EXPECT_EQ(items.index, count);
+    EXPECT_EQ(items.count, count);
+    EXPECT_DOUBLE_EQ(items.percent, 99.0);
+}
+
+} // namespace
