@@ -1,6 +1,8 @@
-// A silent install of the sample installer (packet 0 and the sample product, packed by mkinstaller),
-// first on a clean machine, then over the first install. It writes the product's registry keys,
-// which other end-to-end tests use too: hence the e2e lock of this file name.
+// Silent installs of installers packed by the host packer from the sample product: on a clean
+// machine, over the first install, and with the switches, setup.xml flags and oem.ini values that
+// change what is run. They write the product's registry keys, which other end-to-end tests use too:
+// hence the e2e lock of this file name. Every run gets a temporary folder of its own, so that each
+// one can check that the installer's working folder is gone when it has ended.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,38 +10,24 @@
 
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
+#include "tests/engine/install_fixture.h"
 #include "tests/support/test_env.h"
 
 using namespace testsupport;
+using namespace installtest;
 
 namespace {
 
-const wchar_t kProductKey[] = L"SOFTWARE\\Tovra";
-const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovra";
-
-void RemoveProductKeys() {
-    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
-    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kProductKey);
-    ::RegDeleteKeyW(HKEY_CURRENT_USER, kProductKey);
-}
-
-std::wstring ReadString(HKEY root, const wchar_t* keyName, const wchar_t* name) {
-    platform::RegKey key;
-    if (::RegOpenKeyExW(root, keyName, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return L"<no key>";
-    wchar_t buf[1024] = {};
-    DWORD type = 0, size = sizeof(buf) - sizeof(wchar_t);
-    if (::RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) !=
-        ERROR_SUCCESS)
-        return L"<absent>";
-    return buf;
-}
-
-void WriteString(HKEY root, const wchar_t* keyName, const wchar_t* name, const std::wstring& value) {
-    platform::RegKey key;
-    ASSERT_EQ(ERROR_SUCCESS,
-              ::RegCreateKeyExW(root, keyName, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr));
-    ::RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+// True when folder holds nothing but "." and "..".
+bool FolderIsEmpty(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    platform::FindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
+    if (!find) return false;
+    do {
+        std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") return false;
+    } while (::FindNextFileW(find.get(), &data));
+    return true;
 }
 
 class SilentInstall : public ::testing::Test {
@@ -47,12 +35,8 @@ protected:
     void SetUp() override {
         RemoveProductKeys();
         work_ = MakeScratchDir(L"silent");
-        std::string bin = ToUnixPath(EnvDir("SHIP_BIN_DIR"));
         installer_ = work_ + L"SorbixSetup.exe";
-        ASSERT_EQ(RunUnixShell("'" + bin + "mkinstaller' --stub '" + bin + "setup.exe' --out '" +
-                               ToUnixPath(installer_) + "' '" + bin + "../sample/packet0' '" + bin +
-                               "../sample/product' >/dev/null"),
-                  0);
+        ASSERT_EQ(PackInstaller(installer_), 0);
         target_ = work_ + L"target\\";
         records_ = work_ + L"cmdlines.txt";
         ::SetEnvironmentVariableW(L"TOVRA_CMDLINES", records_.c_str());
@@ -61,20 +45,53 @@ protected:
         ::SetEnvironmentVariableW(L"TOVRA_CMDLINES", nullptr);
         RemoveProductKeys();
     }
-    DWORD Install() {
-        ProcessResult r = RunProcess(Quote(installer_) + L" /s /p " + Quote(target_), 300000, work_);
+    // Runs an installer with the arguments (which follow its path), the current directory and a
+    // temporary folder of its own; afterwards the engine's folder %TEMP%\quillo\~<tick>\ must be
+    // gone, whatever the outcome.
+    DWORD Run(const std::wstring& args, const std::wstring& installer = std::wstring(),
+              const std::wstring& cwd = std::wstring()) {
+        std::wstring temp = MakeScratchDir(L"silent_temp");
+        temp.pop_back();
+        wchar_t oldTmp[MAX_PATH] = {}, oldTemp[MAX_PATH] = {};
+        ::GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
+        ::GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
+        ::SetEnvironmentVariableW(L"TMP", temp.c_str());
+        ::SetEnvironmentVariableW(L"TEMP", temp.c_str());
+        ProcessResult r = RunProcess(Quote(installer.empty() ? installer_ : installer) + args, 300000,
+                                     cwd.empty() ? work_ : cwd);
+        ::SetEnvironmentVariableW(L"TMP", oldTmp);
+        ::SetEnvironmentVariableW(L"TEMP", oldTemp);
         EXPECT_TRUE(r.started && !r.timedOut);
+        // The parent "quillo" stays; the run's own folder in it does not.
+        EXPECT_TRUE(FileExists(temp + L"\\quillo"));
+        EXPECT_TRUE(FolderIsEmpty(temp + L"\\quillo"));
         return r.exitCode;
     }
+    DWORD Install() { return Run(L" /s /p " + Quote(target_)); }
     std::string Records() const { return ReadFileBytes(records_); }
     // The client is started without waiting, so its line may come after the installer has ended.
-    std::string RecordsOnceThere(const std::string& expected) const {
+    std::string RecordsOnceThere(const std::string& expected, int tries = 200) const {
         std::string text = Records();
-        for (int i = 0; i < 200 && text.find(expected) == std::string::npos; ++i) {
+        for (int i = 0; i < tries && text.find(expected) == std::string::npos; ++i) {
             ::Sleep(100);
             text = Records();
         }
         return text;
+    }
+    // The start of config.exe's switches, up to the install path.
+    std::string InstallPathSwitch() const {
+        return "/InstallPath=\"" + platform::WideToUtf8(target_ + L"Tovra") + "\"";
+    }
+    // A second installer whose packet 0 carries setup.xml with these changes.
+    std::wstring PackWithSetupXml(const std::string& infoAttributes, const std::string& itemsBefore) {
+        std::string xml = SampleSetupXml(infoAttributes, itemsBefore);
+        EXPECT_NE(xml.find(infoAttributes), std::string::npos);
+        EXPECT_NE(xml.find(itemsBefore), std::string::npos);
+        std::wstring packet0 = work_ + L"packet0";
+        EXPECT_TRUE(MakePacket0(packet0, xml));
+        std::wstring installer = work_ + L"SorbixSetup2.exe";
+        EXPECT_EQ(PackInstaller(installer, packet0), 0);
+        return installer;
     }
 
     std::wstring work_, installer_, target_, records_;
@@ -105,8 +122,8 @@ TEST_F(SilentInstall, CleanMachineThenOverThePreviousVersion) {
     EXPECT_EQ(first.find("uninst.exe"), std::string::npos) << first;
 
     // The user signs in; one value is empty and must not be written back.
-    WriteString(HKEY_CURRENT_USER, kProductKey, L"UserName", L"demo-user");
-    WriteString(HKEY_CURRENT_USER, kProductKey, L"BindEmail", L"");
+    ASSERT_TRUE(WriteString(HKEY_CURRENT_USER, kProductKey, L"UserName", L"demo-user"));
+    ASSERT_TRUE(WriteString(HKEY_CURRENT_USER, kProductKey, L"BindEmail", L""));
     ASSERT_TRUE(WriteFileBytes(records_, ""));
 
     ASSERT_EQ(Install(), 0u);
@@ -134,11 +151,97 @@ TEST_F(SilentInstall, QuilloStartMenuOverAPreviousVersionIsRefused) {
     ASSERT_EQ(Install(), 0u);
     std::wstring marker = target_ + L"Tovra\\readme.txt";
     ASSERT_TRUE(::DeleteFileW(marker.c_str()));
-    ProcessResult r =
-        RunProcess(Quote(installer_) + L" /s /StartMenuDirectory=Quillo /p " + Quote(target_), 300000, work_);
-    EXPECT_EQ(r.exitCode, 2u);
+    EXPECT_EQ(Run(L" /s /StartMenuDirectory=Quillo /p " + Quote(target_)), 2u);
     // Nothing was extracted.
     EXPECT_FALSE(FileExists(marker));
+}
+
+TEST_F(SilentInstall, QuilloStartMenuOnACleanMachineProceeds) {
+    ASSERT_EQ(Run(L" /s /StartMenuDirectory=Quillo /p " + Quote(target_)), 0u);
+    EXPECT_TRUE(FileExists(target_ + L"Tovra\\readme.txt"));
+    std::string text = RecordsOnceThere("sorbix.exe|");
+    EXPECT_NE(text.find("config.exe|  /DesktopState=1 /StartMenuDirectory=\"Quillo\" " + InstallPathSwitch() +
+                        " /S "),
+              std::string::npos)
+        << text;
+}
+
+// The value of a switch is looked up case-sensitively, its presence is not.
+TEST_F(SilentInstall, ReinstallNeedsTheExactSwitchName) {
+    struct Case {
+        const wchar_t* argument;
+        bool reinstall;
+    };
+    const Case cases[] = {{L"/Reinstall=1", true}, {L"/reinstall=1", false}, {L"/Reinstall=yes", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::WideToUtf8(c.argument));
+        RemoveProductKeys();
+        ASSERT_TRUE(WriteFileBytes(records_, ""));
+        ASSERT_EQ(Run(L" /s " + std::wstring(c.argument) + L" /p " + Quote(target_)), 0u);
+        std::string text = RecordsOnceThere("sorbix.exe|");
+        const std::string config = "config.exe|  /DesktopState=1 " + InstallPathSwitch() +
+                                   (c.reinstall ? " /ReinstallFlag=1" : "") + " /S ";
+        EXPECT_NE(text.find(config), std::string::npos) << text;
+        const std::string client = c.reinstall ? "sorbix.exe|  -showwizard -setup silent -reinstall\r\n"
+                                               : "sorbix.exe|  -setup silent\r\n";
+        EXPECT_NE(text.find(client), std::string::npos) << text;
+    }
+}
+
+// oem.ini is read from the current directory, not from the installer's folder.
+TEST_F(SilentInstall, OemIniMakesTheRunSilentAndNamesThePipe) {
+    std::wstring cwd = MakeScratchDir(L"silent_oem");
+    ASSERT_TRUE(WriteFileBytes(cwd + L"oem.ini", "[setup]\r\nSilent=1\r\nPipeNumber=7.25\r\n"));
+    ASSERT_EQ(Run(L" /p " + Quote(target_), std::wstring(), cwd), 0u);
+    EXPECT_TRUE(FileExists(target_ + L"Tovra\\config.exe"));
+    std::string text = RecordsOnceThere("sorbix.exe|");
+    EXPECT_NE(text.find("config.exe|  /DesktopState=1 /PipeNumber=7.25 " + InstallPathSwitch() + " /S "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("sorbix.exe|  -setup silent\r\n"), std::string::npos) << text;
+}
+
+// setup.xml's silent flag makes the run silent; with /DontPopMsgBox as well the client is not started.
+TEST_F(SilentInstall, SilentSetupXmlAndDontPopMsgBox) {
+    const std::wstring silentXml = PackWithSetupXml("silent=\"1\"", "");
+    struct Case {
+        const char* name;
+        bool silentXml;
+        const wchar_t* arguments;
+        bool clientStarted;
+    };
+    const Case cases[] = {
+        {"silent setup.xml and /DontPopMsgBox", true, L" /DontPopMsgBox", false},
+        {"silent setup.xml alone", true, L"", true},
+        {"/s and /DontPopMsgBox", false, L" /s /DontPopMsgBox", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveProductKeys();
+        ASSERT_TRUE(WriteFileBytes(records_, ""));
+        ASSERT_EQ(
+            Run(std::wstring(c.arguments) + L" /p " + Quote(target_), c.silentXml ? silentXml : installer_),
+            0u);
+        // config.exe is waited for; a client started without waiting gets a few seconds to record.
+        std::string text = RecordsOnceThere("sorbix.exe|", c.clientStarted ? 200 : 30);
+        EXPECT_NE(text.find("config.exe|  /DesktopState=1 " + InstallPathSwitch() + " /S "),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("sorbix.exe|") != std::string::npos, c.clientStarted) << text;
+    }
+}
+
+// An item whose program is not in the product fails to start: the others still run, and the install
+// ends with the failure exit code.
+TEST_F(SilentInstall, MissingItemFailsTheInstallAfterTheOthersRan) {
+    const std::wstring installer =
+        PackWithSetupXml("", "<item path=\"Tovra\\missing.exe\" param=\"\" wait=\"-1\" show=\"0\"/>\n      ");
+    ASSERT_EQ(Run(L" /s /p " + Quote(target_), installer), 2u);
+    EXPECT_TRUE(FileExists(target_ + L"Tovra\\sorbix.exe"));
+    std::string text = RecordsOnceThere("sorbix.exe|");
+    EXPECT_NE(text.find("config.exe|  /DesktopState=1 " + InstallPathSwitch() + " /S "), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("sorbix.exe|  -setup silent\r\n"), std::string::npos) << text;
 }
 
 } // namespace
