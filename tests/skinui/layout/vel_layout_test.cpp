@@ -10,6 +10,7 @@
 #include "skinui/layout/vel_element_factory.h"
 #include "skinui/resources/vel_resource_manager.h"
 #include "skinui/skins/vel_skin_pool.h"
+#include "skinui/style/vel_font_pool.h"
 #include "skinui/style/vel_style_pool.h"
 #include "skinui/window/vel_window_registry.h"
 #include "tests/skinui/skin_test_util.h"
@@ -456,6 +457,66 @@ TEST_F(LayoutTest, PaintTreeDrawsFrameRootsAndVisibleChildren) {
     EXPECT_EQ(partial.At(5, 30), RGB(128, 128, 128));
     EXPECT_EQ(partial.At(15, 45), RGB(255, 255, 255)) << "clipped";
     EXPECT_EQ(partial.At(50, 75), RGB(255, 255, 255));
+}
+
+TEST_F(LayoutTest, ContainerColoursAndFontAreTheChildrensDefaults) {
+    Load(Doc("", "<body crtext=\"0000FF\" font=\"0804\"><dlg id=\"1\" pos=\"0,0,-0,-0\"/></body>"), 120, 60);
+    auto* inner = static_cast<CVelContainerWnd*>(layout.FindItem(1));
+    const struct {
+        COLORREF crText;
+        COLORREF expected;
+    } cases[] = {{CLR_INVALID, RGB(0, 0, 255)}, {RGB(255, 0, 0), RGB(255, 0, 0)}};
+    for (const auto& c : cases) {
+        inner->DestroyChildren();
+        auto text = std::make_unique<TestElement>();
+        text->m_strText = L"MMMM";
+        text->m_crText = c.crText;
+        text->m_rect = {0, 0, 120, 60};
+        text->m_parent = inner->m_handle;
+        inner->AppendChild(std::move(text));
+
+        skintest::Canvas canvas(120, 60, RGB(255, 255, 255));
+        HDC dc = canvas.Dc();
+        const HGDIOBJ font = ::GetCurrentObject(dc, OBJ_FONT);
+        ::SetTextColor(dc, RGB(1, 2, 3));
+        layout.PaintTree(dc, nullptr, {0, 0, 120, 60});
+        int painted = 0, other = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 120; ++x) {
+                COLORREF p = canvas.At(x, y);
+                if (p == c.expected)
+                    ++painted;
+                else if (p != RGB(255, 255, 255) && GetRValue(p) == GetGValue(p) &&
+                         GetGValue(p) == GetBValue(p))
+                    ++other; // grey or black: drawn with some other colour
+            }
+        EXPECT_GT(painted, 20) << std::hex << c.expected;
+        EXPECT_EQ(other, 0);
+        EXPECT_EQ(::GetTextColor(dc), RGB(1, 2, 3)) << "the DC is left as it was";
+        EXPECT_EQ(::GetCurrentObject(dc, OBJ_FONT), font);
+    }
+    // The body's big font reaches the text through two containers: it is measured with it.
+    SIZE measured = {0, 0};
+    inner->Children()[0]->SendElementMessage(WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&measured));
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, GetFont(0x0804));
+    SIZE big = {};
+    ::GetTextExtentPoint32W(dc, L"MMMM", 4, &big);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    EXPECT_EQ(measured.cx, big.cx);
+}
+
+TEST_F(LayoutTest, SetContainerReachesEveryDescendant) {
+    RecorderWindow host;
+    Load(Doc("", "<header height=\"5\"><dlg id=\"1\"/></header><body><dlg id=\"2\"><dlg id=\"3\"><dlg "
+                 "id=\"4\"/></dlg></dlg></body><footer height=\"5\"><dlg id=\"5\"/></footer>"));
+    layout.SetContainer(host.Hwnd());
+    for (UINT id = 1; id <= 5; ++id)
+        EXPECT_EQ(layout.FindItem(id)->m_hContainer, host.Hwnd()) << id;
+    // Children built later get the container of their parent.
+    Load(Doc("", "<body><dlg id=\"6\"><dlg id=\"7\"/></dlg></body>"));
+    EXPECT_EQ(layout.FindItem(7)->m_hContainer, host.Hwnd());
 }
 
 TEST_F(LayoutTest, LoadLayoutReadsTheXmlResource) {
