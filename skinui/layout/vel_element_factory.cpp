@@ -2,6 +2,19 @@
 
 #include <tinyxml.h>
 
+#include "skinui/controls/vel_button.h"
+#include "skinui/controls/vel_check_box.h"
+#include "skinui/controls/vel_dialog_button.h"
+#include "skinui/controls/vel_icon_wnd.h"
+#include "skinui/controls/vel_image_btn_wnd.h"
+#include "skinui/controls/vel_image_wnd.h"
+#include "skinui/controls/vel_line.h"
+#include "skinui/controls/vel_link.h"
+#include "skinui/controls/vel_memory_image.h"
+#include "skinui/controls/vel_progress.h"
+#include "skinui/controls/vel_radio_box.h"
+#include "skinui/controls/vel_real_wnd.h"
+#include "skinui/controls/vel_static.h"
 #include "skinui/layout/vel_dialog.h"
 
 namespace {
@@ -18,6 +31,21 @@ struct FactoryEntry {
 // Tried in this order; the first name that matches creates the object.
 const FactoryEntry kFactory[] = {
     {"dlg", &Make<CVelDialog>},
+    {"text", &Make<CVelStatic>},
+    {"button", &Make<CVelButton>},
+    {"img", &Make<CVelImageWnd>},
+    {"progress", &Make<CVelProgress>},
+    {"imgbtn", &Make<CVelImageBtnWnd>},
+    {"realwnd", &Make<CVelRealWnd>},
+    {"hr", &Make<CVelLine>},
+    {"check", &Make<CVelCheckBox>},
+    {"icon", &Make<CVelIconWnd>},
+    // "tabctrl" (the tab control) comes with the rich text in later work.
+    {"radio", &Make<CVelRadioBox>},
+    // "richtext" comes with the tab control in later work.
+    {"link", &Make<CVelLink>},
+    {"memimage", &Make<CVelMemoryImage>},
+    {"dlgbtn", &Make<CVelDialogButton>},
 };
 
 } // namespace

@@ -1,0 +1,49 @@
+#include "skinui/controls/vel_button_box.h"
+
+#include "skinui/draw/vel_theme_api.h"
+#include "skinui/style/vel_style.h"
+#include "skinui/window/vel_window.h"
+
+int ButtonBoxThemeState(const CVelWindow& window) {
+    // Unchecked states are 1..4 (normal, hover, pushed, disabled); checked ones 5..8.
+    const int base = (window.m_uState & VelStateChecked) ? 5 : 1;
+    if (window.IsDisabledDeep()) return base + 3;
+    if (window.m_uState & VelStatePushed) return base + 2;
+    if (window.m_uState & VelStateHover) return base + 1;
+    return base;
+}
+
+UINT ButtonBoxFrameFlags(const CVelWindow& window) {
+    UINT flags = DFCS_FLAT;
+    if (window.IsDisabledDeep()) flags |= DFCS_INACTIVE;
+    if (window.m_uState & VelStateHover) flags |= DFCS_HOT;
+    if (window.m_uState & VelStatePushed) flags |= DFCS_PUSHED;
+    if (window.m_uState & VelStateChecked) flags |= DFCS_CHECKED;
+    return flags;
+}
+
+ButtonBoxTheme::~ButtonBoxTheme() {
+    const VelThemeApi& api = VelThemeApi::Instance();
+    if (m_hTheme && api.CloseThemeData) api.CloseThemeData(m_hTheme);
+}
+
+void ButtonBoxTheme::DrawBox(const CVelWindow& window, HDC dc, const RECT& box, int themePart,
+                             UINT frameKind) {
+    const VelThemeApi& api = VelThemeApi::Instance();
+    if (!m_hTheme && api.available && api.OpenThemeData)
+        m_hTheme = api.OpenThemeData(window.m_hContainer, L"BUTTON");
+    if (m_hTheme && api.DrawThemeBackground) {
+        api.DrawThemeBackground(m_hTheme, dc, themePart, ButtonBoxThemeState(window), &box, nullptr);
+        return;
+    }
+    RECT frame = box;
+    ::DrawFrameControl(dc, &frame, DFC_BUTTON, frameKind | ButtonBoxFrameFlags(window));
+}
+
+void DrawTextBesideBox(CVelWindow& window, HDC dc, int offset) {
+    window.m_uTextFormat = (window.Style().m_uTextMode & ~static_cast<UINT>(DT_BOTTOM)) | DT_VCENTER;
+    // The text's rectangle starts after the box only while it is drawn; placement keeps the rect.
+    window.m_rect.left += offset;
+    window.DrawContent(dc);
+    window.m_rect.left -= offset;
+}

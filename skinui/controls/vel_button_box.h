@@ -1,0 +1,29 @@
+#pragma once
+// What "check" and "radio" share: the box drawn with the visual style when uxtheme is in the
+// process (classic frame control otherwise), and the text painted to the right of the box.
+#include <windows.h>
+
+class CVelWindow;
+
+// The visual-style state number of a check box or radio button for the element's state.
+int ButtonBoxThemeState(const CVelWindow& window);
+// DFCS_* flags added to the box kind for the element's state.
+UINT ButtonBoxFrameFlags(const CVelWindow& window);
+
+// Owns the "BUTTON" theme data of one element, opened on first paint and closed with it.
+class ButtonBoxTheme {
+public:
+    ButtonBoxTheme() = default;
+    ~ButtonBoxTheme();
+    ButtonBoxTheme(const ButtonBoxTheme&) = delete;
+    ButtonBoxTheme& operator=(const ButtonBoxTheme&) = delete;
+
+    // Draws the box: the theme part when a theme can be had, else DrawFrameControl with the kind
+    // (DFCS_BUTTONCHECK or DFCS_BUTTONRADIO).
+    void DrawBox(const CVelWindow& window, HDC dc, const RECT& box, int themePart, UINT frameKind);
+
+    HANDLE m_hTheme = nullptr;
+};
+
+// The element's text in its content rectangle moved right by offset, vertically centred.
+void DrawTextBesideBox(CVelWindow& window, HDC dc, int offset);

@@ -1,0 +1,168 @@
+#pragma once
+// What the control tests share: a resource folder with skins and style documents written by the
+// test, a layout built from a few lines of body XML and painted into a DIB, and a hidden container
+// window that records the WM_NOTIFY records elements send it.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "skinui/layout/vel_layout.h"
+#include "skinui/resources/vel_resource_manager.h"
+#include "skinui/skins/vel_skin_pool.h"
+#include "skinui/style/vel_style_pool.h"
+#include "skinui/window/vel_notify.h"
+#include "tests/skinui/skin_test_util.h"
+#include "tests/support/test_env.h"
+
+namespace ctltest {
+
+using skintest::Canvas;
+
+// GDI+ decodes the test images and draws "memimage"; started once per test program.
+inline ::testing::Environment* const kGdiplus =
+    ::testing::AddGlobalTestEnvironment(new skintest::GdiplusEnvironment);
+
+// A scratch folder made the resource folder, with the documents and images a test writes.
+class ResourceFolder {
+public:
+    explicit ResourceFolder(const wchar_t* hint) : m_folder(testsupport::MakeScratchDir(hint)) {}
+
+    // An opaque PNG "<id>.png".
+    void Png(UINT id, int width, int height, const skintest::PixelFn& pixel) {
+        ASSERT_TRUE(skintest::WritePngFile(m_folder + std::to_wstring(id) + L".png", width, height,
+                                           [&](int x, int y) { return skintest::Opaque(pixel(x, y)); }));
+    }
+    // Writes the skins (100) and style (101) documents, makes this the resource folder and loads
+    // both documents.
+    void Activate(const std::string& skins, const std::string& styles) {
+        ASSERT_TRUE(testsupport::WriteFileBytes(m_folder + L"100.xml", "<skins>" + skins + "</skins>"));
+        ASSERT_TRUE(testsupport::WriteFileBytes(m_folder + L"101.xml", "<style>" + styles + "</style>"));
+        SetResourcePath(m_folder.substr(0, m_folder.size() - 1));
+        ASSERT_TRUE(LoadSkinDocuments());
+        ASSERT_TRUE(LoadStyleDocuments());
+    }
+
+private:
+    std::wstring m_folder;
+};
+
+// One WM_NOTIFY as a container window received it.
+struct Notice {
+    WPARAM wParam;
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+    UINT itemId;
+    RECT rect; // NotifyInvalidateRect and NotifyRealWndResized
+};
+
+// A hidden top-level window standing for the view; it keeps every WM_NOTIFY it receives.
+class RecorderWindow {
+public:
+    RecorderWindow() {
+        static const wchar_t* const kClass = L"VelControlTestContainer";
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSW wc = {};
+            wc.lpfnWndProc = &RecorderWindow::Proc;
+            wc.hInstance = ::GetModuleHandleW(nullptr);
+            wc.lpszClassName = kClass;
+            registered = ::RegisterClassW(&wc) != 0;
+        }
+        m_hwnd = ::CreateWindowExW(0, kClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 400, 300,
+                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        Notices().clear();
+    }
+    ~RecorderWindow() {
+        if (m_hwnd) ::DestroyWindow(m_hwnd);
+    }
+    RecorderWindow(const RecorderWindow&) = delete;
+    RecorderWindow& operator=(const RecorderWindow&) = delete;
+
+    HWND Hwnd() const { return m_hwnd; }
+    static std::vector<Notice>& Notices() {
+        static std::vector<Notice> notices;
+        return notices;
+    }
+    static std::vector<Notice> WithCode(UINT code) {
+        std::vector<Notice> found;
+        for (const Notice& n : Notices())
+            if (n.code == code) found.push_back(n);
+        return found;
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_NOTIFY) {
+            const auto* head = reinterpret_cast<const VelNotifyHeader*>(lParam);
+            Notice n = {wParam, head->hwndFrom, head->idFrom, head->code, head->itemId, {}};
+            if (head->code == velnotify::NotifyInvalidateRect ||
+                head->code == velnotify::NotifyRealWndResized)
+                n.rect = reinterpret_cast<const VelNotifyInvalidateRect*>(lParam)->rect;
+            Notices().push_back(n);
+            return 0;
+        }
+        return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+
+    HWND m_hwnd = nullptr;
+};
+
+// A layout whose body holds the given elements, laid out in a client area of the given size.
+class TestLayout {
+public:
+    TestLayout(const std::string& body, int width, int height, HWND container = nullptr)
+        : m_client{0, 0, width, height} {
+        m_layout.SetContainer(container);
+        const std::string text = "<layer><body>" + body + "</body></layer>";
+        m_parsed = m_layout.ParseLayout(text.c_str());
+        EXPECT_TRUE(m_parsed) << text;
+        m_layout.RepositionItems(m_client);
+    }
+
+    void Paint(Canvas& canvas) { m_layout.PaintTree(canvas.Dc(), nullptr, m_client); }
+    // The element with the command id as the class the test expects (null when it is not one).
+    template <class T> T* Item(UINT id) { return dynamic_cast<T*>(m_layout.FindItem(id)); }
+    VelLayout& Layout() { return m_layout; }
+    const RECT& Client() const { return m_client; }
+
+private:
+    VelLayout m_layout;
+    RECT m_client;
+    bool m_parsed = false;
+};
+
+// Pixels of the area where the two canvases differ.
+inline int Differences(const Canvas& a, const Canvas& b, const RECT& area) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            count += a.At(x, y) != b.At(x, y);
+    return count;
+}
+
+// Pixels of the area that have the colour.
+inline int CountColor(const Canvas& canvas, const RECT& area, COLORREF color) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            count += canvas.At(x, y) == color;
+    return count;
+}
+
+inline RECT Rect(LONG left, LONG top, LONG right, LONG bottom) {
+    return RECT{left, top, right, bottom};
+}
+
+inline bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+inline std::string Describe(const RECT& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+} // namespace ctltest

@@ -1,0 +1,135 @@
+// "check": toggled by a completed click only, the classic check box drawn for each state when no
+// visual style is active, the text after the box, and the size rule (+17 wide, at least 13 high).
+#include "skinui/controls/vel_check_box.h"
+
+#include <gtest/gtest.h>
+
+#include "skinui/style/vel_font_pool.h"
+#include "tests/skinui/controls/control_test_util.h"
+
+namespace {
+
+using ctltest::Canvas;
+using ctltest::TestLayout;
+
+const COLORREF kRed = RGB(255, 0, 0);
+
+class CheckBoxTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static ctltest::ResourceFolder folder(L"ctlcheck");
+        folder.Activate("", "<class name='red' crtext='FF0000'/>");
+    }
+};
+
+TEST_F(CheckBoxTest, OnlyButtonUpToggles) {
+    TestLayout layout("<check id='1' pos='0,0'>Option</check>", 100, 30);
+    auto* check = layout.Item<CVelCheckBox>(1);
+    ASSERT_NE(check, nullptr);
+    // What the host sends around a click that is not completed over the element.
+    for (UINT msg : {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_MOUSELEAVE, WM_LBUTTONDBLCLK, WM_RBUTTONUP})
+        check->SendElementMessage(msg, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(check->m_uState & VelStateChecked, 0u);
+    const bool expected[] = {true, false, true};
+    for (bool checked : expected) {
+        check->SendElementMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        EXPECT_EQ((check->m_uState & VelStateChecked) != 0, checked);
+        EXPECT_EQ(check->m_nMsgHandled, 1);
+    }
+    // Other state bits stay as they were.
+    check->m_uState |= VelStateHover | VelStateDisabled;
+    check->SendElementMessage(WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(check->m_uState, static_cast<UINT>(VelStateHover | VelStateDisabled));
+}
+
+TEST_F(CheckBoxTest, ClassicBoxIsDrawnForEachState) {
+    struct Case {
+        UINT state;
+        UINT flags;
+    } cases[] = {{0, 0},
+                 {VelStateChecked, DFCS_CHECKED},
+                 {VelStateHover, DFCS_HOT},
+                 {VelStatePushed | VelStateHover, DFCS_PUSHED | DFCS_HOT},
+                 {VelStateDisabled, DFCS_INACTIVE},
+                 {VelStateDisabled | VelStateChecked, DFCS_INACTIVE | DFCS_CHECKED}};
+    for (const auto& c : cases) {
+        TestLayout layout("<check id='1' pos='4,3,-0,-0'/>", 60, 20);
+        auto* check = layout.Item<CVelCheckBox>(1);
+        ASSERT_NE(check, nullptr);
+        check->m_uState = c.state;
+        Canvas canvas(60, 20);
+        layout.Paint(canvas);
+        if (check->m_theme.m_hTheme) GTEST_SKIP() << "a visual style is active";
+
+        // The box is 13 wide and as high as the element.
+        const RECT box = {4, 3, 17, 20};
+        Canvas reference(60, 20), unchecked(60, 20);
+        RECT r = box;
+        ::DrawFrameControl(reference.Dc(), &r, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | c.flags);
+        r = box;
+        ::DrawFrameControl(unchecked.Dc(), &r, DFC_BUTTON,
+                           DFCS_BUTTONCHECK | DFCS_FLAT | (c.flags & ~static_cast<UINT>(DFCS_CHECKED)));
+        EXPECT_GT(ctltest::Differences(reference, Canvas(60, 20), box), 0) << "the frame draws something";
+        if (c.flags & DFCS_CHECKED) {
+            EXPECT_GT(ctltest::Differences(reference, unchecked, box), 0);
+        }
+        EXPECT_EQ(ctltest::Differences(canvas, reference, ctltest::Rect(0, 0, 60, 20)), 0)
+            << "state " << c.state;
+    }
+}
+
+TEST_F(CheckBoxTest, TextStartsAfterTheBoxAndIsCentredVertically) {
+    TestLayout layout("<check id='1' pos='5,0,-0,-0' class='red'>Remember me</check>", 160, 40);
+    auto* check = layout.Item<CVelCheckBox>(1);
+    ASSERT_NE(check, nullptr);
+    Canvas canvas(160, 40);
+    layout.Paint(canvas);
+    EXPECT_EQ(ctltest::CountColor(canvas, ctltest::Rect(0, 0, 22, 40), kRed), 0);
+    EXPECT_GT(ctltest::CountColor(canvas, ctltest::Rect(22, 0, 160, 40), kRed), 10);
+    // Centred: as much room above the text as below (within a pixel).
+    int top = 40, bottom = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 22; x < 160; ++x)
+            if (canvas.At(x, y) == kRed) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_LE(std::abs(top - (39 - bottom)), 4) << top << ".." << bottom;
+    EXPECT_EQ(check->m_uTextFormat, static_cast<UINT>(DT_SINGLELINE | DT_VCENTER));
+    EXPECT_EQ(check->m_rect.left, 5); // moved only while drawing
+}
+
+TEST_F(CheckBoxTest, SizeIsTheTextPlusTheBox) {
+    struct Case {
+        const char* font;
+        const wchar_t* text;
+    } cases[] = {{"0000", L"Hello"}, {"0004", L"Bold text"}, {"FA00", L"Hi"}, {"0000", L""}};
+    for (const auto& c : cases) {
+        char text[64];
+        ::WideCharToMultiByte(CP_UTF8, 0, c.text, -1, text, sizeof text, nullptr, nullptr);
+        TestLayout layout(std::string("<check id='1' pos='0,0' font='") + c.font + "'>" + text + "</check>",
+                          200, 60);
+        auto* check = layout.Item<CVelCheckBox>(1);
+        ASSERT_NE(check, nullptr);
+        // The text as the font measures it.
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(dc, GetFont(static_cast<WORD>(std::strtoul(c.font, nullptr, 16))));
+        RECT measured = {0, 0, 200, 60};
+        ::DrawTextW(dc, c.text, -1, &measured, DT_SINGLELINE | DT_CALCRECT);
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        EXPECT_EQ(check->m_rect.right - check->m_rect.left, (measured.right - measured.left) + 17) << text;
+        EXPECT_EQ(check->m_rect.bottom - check->m_rect.top,
+                  std::max<LONG>(measured.bottom - measured.top, 13))
+            << text;
+    }
+}
+
+TEST_F(CheckBoxTest, CheckAttributeIsStored) {
+    CVelCheckBox check;
+    EXPECT_EQ(check.SetAttribute("check", "1", true), S_FALSE);
+    EXPECT_EQ(check.m_nCheckAttr, 1);
+    EXPECT_EQ(check.SetAttribute("group", "a", true), E_FAIL);
+}
+
+} // namespace
