@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/unique_handle.h"
+#include "skinui/layout/vel_element_factory.h"
 #include "tests/skinui/skin_test_util.h"
 #include "tests/support/test_env.h"
 
@@ -249,6 +250,45 @@ TEST_F(SkinviewLayout, NumberedLayoutComesFromTheResourceFolder) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"body id=0 rect=0,0,30,20 state=0x0",
                                                         "  dlg id=5 rect=1,2,3,4 state=0x0"}));
+}
+
+TEST_F(SkinviewLayout, RealWindowsAreOutlinedAndCheckChangesACheckBox) {
+    if (!ElementFactory("realwnd") || !ElementFactory("check"))
+        GTEST_SKIP() << "controls not in the factory yet";
+    ASSERT_TRUE(WriteFileBytes(
+        dir + L"controls.xml",
+        "<layer width=\"120\" height=\"60\"><body crbg=\"FFFFFF\">"
+        "<realwnd id=\"50\" pos=\"20,10,60,30\"/>"
+        "<dlg id=\"51\" pos=\"0,0,-0,-0\" show=\"0\"><realwnd id=\"52\" pos=\"70,10,110,30\"/></dlg>"
+        "<check id=\"53\" pos=\"5,40\">Box</check>"
+        "</body></layer>"));
+    const COLORREF magenta = RGB(0xFF, 0, 0xFF), white = RGB(255, 255, 255);
+    std::vector<std::vector<COLORREF>> checkPixels;
+    RECT check = {};
+    for (const wchar_t* options : {L"", L"--check 53"}) {
+        DeleteFileW((dir + L"controls.png").c_str());
+        RunResult run =
+            RunSkinview(dir, L"--layout controls.xml --png controls.png --dump " + std::wstring(options));
+        ASSERT_EQ(run.exitCode, 0u) << options;
+        for (const auto& line : Lines(run.out))
+            if (line.find("check id=53 ") != std::string::npos)
+                std::sscanf(line.c_str(), " check id=53 rect=%ld,%ld,%ld,%ld", &check.left, &check.top,
+                            &check.right, &check.bottom);
+        ASSERT_GT(check.right, check.left) << run.out;
+        Picture picture = LoadPng(dir + L"controls.png");
+        ASSERT_TRUE(picture.Loaded());
+        // A one-pixel outline where the real window would be; nothing for the one under a hidden dlg.
+        EXPECT_EQ(picture.At(20, 10), magenta);
+        EXPECT_EQ(picture.At(59, 29), magenta);
+        EXPECT_EQ(picture.At(40, 20), white);
+        EXPECT_EQ(picture.At(70, 10), white);
+        std::vector<COLORREF> pixels;
+        for (int y = check.top; y < check.bottom; ++y)
+            for (int x = check.left; x < check.right; ++x)
+                pixels.push_back(picture.At(x, y));
+        checkPixels.push_back(pixels);
+    }
+    EXPECT_NE(checkPixels[0], checkPixels[1]) << "the checked box looks different";
 }
 
 TEST_F(SkinviewLayout, SampleWithEveryControlRenders) {
