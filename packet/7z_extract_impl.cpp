@@ -241,10 +241,14 @@ HRESULT C7zExtractImpl::Extract(const BYTE* data, UINT32 size, const wchar_t* fo
         hr = OpenAndExtract(data, size);
         writer.Finish();
         m_pWriter = nullptr;
+        for (const std::wstring& driver : m_pendingDrivers)
+            CopyToDriversDir(driver);
+        m_pendingDrivers.clear();
         // The writer may still have failed on the last files after the reader was done.
         if (hr == S_OK && HasFailed()) hr = E_FAIL;
     } catch (...) {
         m_pWriter = nullptr;
+        m_pendingDrivers.clear();
         hr = E_FAIL;
     }
     CloseOutputFile();
@@ -371,11 +375,16 @@ void C7zExtractImpl::CloseOutputFile() {
     if (!m_hCurFile) return;
     m_hCurFile.reset();
     std::wstring fullPath = m_strBaseDir + m_strCurItem;
-    if (IsDriverFile(fullPath)) {
-        std::wstring drivers = GetDriversDir();
-        if (!drivers.empty())
-            ::CopyFileW(fullPath.c_str(), (drivers + FileNamePart(fullPath)).c_str(), FALSE);
-    }
+    if (!IsDriverFile(fullPath)) return;
+    if (m_pWriter)
+        m_pendingDrivers.push_back(fullPath);
+    else
+        CopyToDriversDir(fullPath);
+}
+
+void C7zExtractImpl::CopyToDriversDir(const std::wstring& fullPath) {
+    std::wstring drivers = GetDriversDir();
+    if (!drivers.empty()) ::CopyFileW(fullPath.c_str(), (drivers + FileNamePart(fullPath)).c_str(), FALSE);
 }
 
 bool C7zExtractImpl::WriteAll(const BYTE* data, UINT32 size, HANDLE file) {

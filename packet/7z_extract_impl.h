@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "packet/extract.h"
 #include "packet/memory_file.h"
@@ -55,6 +56,7 @@ private:
     HRESULT FinishStatus(HRESULT status);
     bool OpenOutputFile(const std::wstring& fullPath);
     void CloseOutputFile();
+    static void CopyToDriversDir(const std::wstring& fullPath);
     bool WriteAll(const BYTE* data, UINT32 size, HANDLE file);
     bool ReplaceBusyFile(const std::wstring& fullPath, const OpenFunction& open, bool logPlacement);
     bool WriteMemoryFile(const MemoryFile& file, const std::wstring& baseDir);
@@ -73,4 +75,7 @@ private:
     volatile LONG m_bItemFailed = 0;
     // To-disk mode writes files on a second thread so that decoding and the file system overlap.
     DiskWriter* m_pWriter = nullptr;
+    // Driver files the writer thread closed: copied to the drivers folder by the extracting thread,
+    // whose WOW64 redirection the caller switched off (the writer thread's stays on).
+    std::vector<std::wstring> m_pendingDrivers;
 };
