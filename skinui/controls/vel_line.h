@@ -9,7 +9,8 @@ public:
     const char* GetObjectClass() const override { return "hr"; }
     // Adds "size" (pen width) and "style" (the GDI pen style words).
     HRESULT SetAttribute(const char* name, const char* value, bool loading) override;
-    // A rule has an empty rectangle, which no region meets: the test uses the pen's extent.
+    // A rule's rectangle is empty, so a region that starts on its row does not meet it although
+    // the pen paints there: the test uses the pen's extent.
     bool RedrawRegion(HDC dc, HRGN region) override;
     BOOL ProcessMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 

@@ -78,6 +78,32 @@ TEST_F(CheckBoxTest, ClassicBoxIsDrawnForEachState) {
     }
 }
 
+TEST_F(CheckBoxTest, VisualStyleStateFollowsTheElementState) {
+    // Unchecked: 1 normal, 2 hover, 3 pushed, 4 disabled; checked: 5 to 8.
+    struct Case {
+        UINT state;
+        bool parentDisabled;
+        int themeState;
+    } cases[] = {{0, false, 1},
+                 {VelStateHover, false, 2},
+                 {VelStatePushed | VelStateHover, false, 3},
+                 {VelStateDisabled | VelStateHover, false, 4},
+                 {VelStateChecked, false, 5},
+                 {VelStateChecked | VelStateHover, false, 6},
+                 {VelStateChecked | VelStatePushed, false, 7},
+                 {VelStateChecked | VelStateDisabled | VelStatePushed, false, 8},
+                 {VelStateChecked | VelStateHover, true, 8},
+                 {VelStateHover, true, 4}};
+    for (const auto& c : cases) {
+        TestLayout layout("<dlg id='9'><check id='1'/></dlg>", 60, 20);
+        CVelWindow* check = layout.Layout().FindItem(1);
+        check->m_uState = c.state;
+        if (c.parentDisabled) layout.Layout().FindItem(9)->m_uState |= VelStateDisabled;
+        EXPECT_EQ(ButtonBoxThemeState(*check), c.themeState)
+            << "state " << c.state << " " << c.parentDisabled;
+    }
+}
+
 TEST_F(CheckBoxTest, TextStartsAfterTheBoxAndIsCentredVertically) {
     TestLayout layout("<check id='1' pos='5,0,-0,-0' class='red'>Remember me</check>", 160, 40);
     auto* check = layout.Item<CVelCheckBox>(1);

@@ -96,11 +96,18 @@ TEST_F(LineTest, RuleIsPaintedWhenTheRegionCrossesIt) {
     struct Case {
         RECT region;
         bool painted;
-    } cases[] = {{{0, 20, 200, 40}, true}, {{50, 29, 60, 31}, true}, {{0, 0, 200, 20}, false}};
+        bool ownRectMeets; // whether the rule's empty rectangle alone would be found in the region
+    } cases[] = {{{0, 20, 200, 40}, true, true},
+                 {{50, 29, 60, 31}, true, true},
+                 {{0, 30, 200, 40}, true, false}, // the region starts on the rule's row
+                 {{0, 0, 200, 20}, false, false}};
     for (const auto& c : cases) {
         TestLayout layout("<hr id='1' pos='10,30,-10,30' crbg='0000FF'/>", 200, 60);
         Canvas canvas(200, 60);
         platform::RegionHandle region(::CreateRectRgnIndirect(&c.region));
+        const RECT& rule = layout.Layout().FindItem(1)->m_rect;
+        EXPECT_EQ(::RectInRegion(region.get(), &rule) != FALSE, c.ownRectMeets)
+            << ctltest::Describe(c.region);
         layout.Layout().PaintTree(canvas.Dc(), region.get(), layout.Client());
         EXPECT_EQ(canvas.At(55, 30) == kBlue, c.painted) << ctltest::Describe(c.region);
     }
