@@ -47,3 +47,9 @@ void DrawTextBesideBox(CVelWindow& window, HDC dc, int offset) {
     window.DrawContent(dc);
     window.m_rect.left -= offset;
 }
+
+void MeasureBesideBox(CVelWindow& window, bool bounded, SIZE& size, int offset, int boxHeight) {
+    window.CalcSize(bounded, size);
+    size.cx += offset;
+    if (size.cy < boxHeight) size.cy = boxHeight;
+}

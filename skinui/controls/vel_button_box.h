@@ -27,3 +27,6 @@ public:
 
 // The element's text in its content rectangle moved right by offset, vertically centred.
 void DrawTextBesideBox(CVelWindow& window, HDC dc, int offset);
+
+// The default size with room for the box: the text's width plus offset, at least the box's height.
+void MeasureBesideBox(CVelWindow& window, bool bounded, SIZE& size, int offset, int boxHeight);

@@ -31,10 +31,7 @@ BOOL CVelCheckBox::ProcessMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
     }
     case WM_NCCALCSIZE: {
         m_nMsgHandled = 1;
-        SIZE& size = *reinterpret_cast<SIZE*>(lParam);
-        CalcSize(wParam != 0, size);
-        size.cx += kTextOffset;
-        if (size.cy < kBoxWidth) size.cy = kBoxWidth;
+        MeasureBesideBox(*this, wParam != 0, *reinterpret_cast<SIZE*>(lParam), kTextOffset, kBoxWidth);
         result = 0;
         return TRUE;
     }

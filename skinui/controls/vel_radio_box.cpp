@@ -73,10 +73,7 @@ BOOL CVelRadioBox::ProcessMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
     }
     case WM_NCCALCSIZE: {
         m_nMsgHandled = 1;
-        SIZE& size = *reinterpret_cast<SIZE*>(lParam);
-        CalcSize(wParam != 0, size);
-        size.cx += kTextOffset;
-        if (size.cy < kBoxSize) size.cy = kBoxSize;
+        MeasureBesideBox(*this, wParam != 0, *reinterpret_cast<SIZE*>(lParam), kTextOffset, kBoxSize);
         result = 0;
         return TRUE;
     }

@@ -152,6 +152,17 @@ inline int CountColor(const Canvas& canvas, const RECT& area, COLORREF color) {
     return count;
 }
 
+// The size DrawText gives a single line of text in the pool font with that code.
+inline SIZE MeasureLine(WORD fontCode, const wchar_t* text) {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, GetFont(fontCode));
+    RECT measured = {0, 0, 200, 60};
+    ::DrawTextW(dc, text, -1, &measured, DT_SINGLELINE | DT_CALCRECT);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return SIZE{measured.right - measured.left, measured.bottom - measured.top};
+}
+
 inline RECT Rect(LONG left, LONG top, LONG right, LONG bottom) {
     return RECT{left, top, right, bottom};
 }

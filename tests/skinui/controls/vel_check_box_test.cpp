@@ -137,17 +137,10 @@ TEST_F(CheckBoxTest, SizeIsTheTextPlusTheBox) {
                           200, 60);
         auto* check = layout.Item<CVelCheckBox>(1);
         ASSERT_NE(check, nullptr);
-        // The text as the font measures it.
-        HDC dc = ::CreateCompatibleDC(nullptr);
-        HGDIOBJ old = ::SelectObject(dc, GetFont(static_cast<WORD>(std::strtoul(c.font, nullptr, 16))));
-        RECT measured = {0, 0, 200, 60};
-        ::DrawTextW(dc, c.text, -1, &measured, DT_SINGLELINE | DT_CALCRECT);
-        ::SelectObject(dc, old);
-        ::DeleteDC(dc);
-        EXPECT_EQ(check->m_rect.right - check->m_rect.left, (measured.right - measured.left) + 17) << text;
-        EXPECT_EQ(check->m_rect.bottom - check->m_rect.top,
-                  std::max<LONG>(measured.bottom - measured.top, 13))
-            << text;
+        const SIZE measured =
+            ctltest::MeasureLine(static_cast<WORD>(std::strtoul(c.font, nullptr, 16)), c.text);
+        EXPECT_EQ(check->m_rect.right - check->m_rect.left, measured.cx + 17) << c.font;
+        EXPECT_EQ(check->m_rect.bottom - check->m_rect.top, std::max<LONG>(measured.cy, 13)) << c.font;
     }
 }
 

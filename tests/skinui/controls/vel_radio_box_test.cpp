@@ -146,16 +146,10 @@ TEST_F(RadioBoxTest, SizeIsTheTextPlusTheButton) {
                           200, 60);
         auto* radio = layout.Item<CVelRadioBox>(1);
         ASSERT_NE(radio, nullptr);
-        HDC dc = ::CreateCompatibleDC(nullptr);
-        HGDIOBJ old = ::SelectObject(dc, GetFont(static_cast<WORD>(std::strtoul(c.font, nullptr, 16))));
-        RECT measured = {0, 0, 200, 60};
-        ::DrawTextW(dc, c.text, -1, &measured, DT_SINGLELINE | DT_CALCRECT);
-        ::SelectObject(dc, old);
-        ::DeleteDC(dc);
-        EXPECT_EQ(radio->m_rect.right - radio->m_rect.left, (measured.right - measured.left) + 14) << text;
-        EXPECT_EQ(radio->m_rect.bottom - radio->m_rect.top,
-                  std::max<LONG>(measured.bottom - measured.top, 12))
-            << text;
+        const SIZE measured =
+            ctltest::MeasureLine(static_cast<WORD>(std::strtoul(c.font, nullptr, 16)), c.text);
+        EXPECT_EQ(radio->m_rect.right - radio->m_rect.left, measured.cx + 14) << c.font;
+        EXPECT_EQ(radio->m_rect.bottom - radio->m_rect.top, std::max<LONG>(measured.cy, 12)) << c.font;
     }
 }
 
