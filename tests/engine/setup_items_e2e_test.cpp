@@ -1,6 +1,7 @@
 // The post-install items: the command lines composed for each kind of item, the downloaders'
 // temporary copies, the partner report and the failure count, seen through recorder programs that
-// stand in for the product's programs.
+// stand in for the product's programs. HKLM "SOFTWARE\Tovra", which one test changes, is written by
+// the installs of the end-to-end tests too: hence the e2e lock of this file name.
 #include "engine/setup_items.h"
 
 #include <gtest/gtest.h>
@@ -273,8 +274,7 @@ TEST(SetupItems, ComposesEachKindOfItem) {
     }
 }
 
-// HKLM "SOFTWARE\Tovra" is shared by every test of the prefix: only this program touches it, and it
-// puts back what it found.
+// HKLM "SOFTWARE\Tovra" is shared by every test of the prefix: this program puts back what it found.
 struct ShellExtVersionValue {
     bool existed = false;
     std::wstring saved;

@@ -1,6 +1,7 @@
 // The previous installation as the install worker meets it: registry fixtures in the Wine prefix,
 // a fake uninstaller and stand-ins for the running client. Every test here touches the same keys,
-// so they all live in this one program and each removes what it made.
+// so they all live in this one program and each removes what it made. The installs of the
+// end-to-end tests write and read those keys too: hence the e2e lock of this file name.
 #include "engine/previous_install.h"
 
 #include <gtest/gtest.h>
