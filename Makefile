@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 GENERATOR := -G Ninja
 
-.PHONY: all setup deps build build-ship build-host build-tests test demo clean
+.PHONY: all setup deps build build-ship build-host build-tests test demo bench clean
 
 all: build
 
@@ -50,6 +50,11 @@ test: build-tests
 
 demo: build
 	@bash scripts/demo.sh $(BIN) $(abspath $(BUILD))
+
+# The benchmarks (not tests: they print figures against a reference measured in the same run).
+bench: build-tests
+	@bash bench/packet/run.sh $(abspath $(BUILD))
+	@bash bench/install/run.sh $(abspath $(BUILD))
 
 clean:
 	rm -rf $(BUILD)

@@ -3,11 +3,11 @@
 # mkinstaller) and by an NSIS installer (Debian's makensis, SetCompressor /SOLID lzma), both under
 # Wine in one fresh prefix, runs alternating. Prints medians, min-max, the ratio ours / NSIS and the
 # peak resident set of each installer process.
-# usage: bench/install/run.sh [BUILD_DIR (default build-engine)] [RUNS (default 5)]
+# usage: bench/install/run.sh [BUILD_DIR (default build)] [RUNS (default 5)]
 # Needs `make build BUILD=...` first (setup.exe and mkinstaller).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "${1:-$root/build-engine}" && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
 runs=${2:-5}
 bin=$build/bin
 work=$build/bench-install

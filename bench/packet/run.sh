@@ -2,11 +2,11 @@
 # Extraction benchmark: a ~100 MB and a ~20 MB product, packed by mkinstaller, then
 #   native `7z x` of packet 1, `setup.exe /e` under Wine, the memory mode (load thread, then
 #   writing) under Wine, and Wine's start-up alone. Prints medians, min-max and ratios.
-# usage: bench/packet/run.sh [BUILD_DIR (default build-packet)] [RUNS (default 5)]
+# usage: bench/packet/run.sh [BUILD_DIR (default build)] [RUNS (default 5)]
 # Needs `make build-tests BUILD=...` first (setup.exe, mkinstaller, packet_memory_extract.exe).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "${1:-$root/build-packet}" && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
 runs=${2:-5}
 bin=$build/bin
 helper=$build/test/bin/packet_memory_extract.exe
