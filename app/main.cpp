@@ -9,6 +9,7 @@
 #include "app/install_log.h"
 #include "platform/module.h"
 #include "platform/unique_handle.h"
+#include "skinui/shadow/wnd_shadow.h"
 #include "sysutil/nfunction.h"
 
 namespace {
@@ -70,6 +71,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         ::DefWindowProcW(nullptr, 0, 0, 0);
         INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES};
         ::InitCommonControlsEx(&icc);
+        InitializeShadows(instance);
         HRESULT hr = platform::GetModule().Init(instance);
         if (SUCCEEDED(hr)) {
             WriteLog("g_App.Run...");

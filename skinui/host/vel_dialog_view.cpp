@@ -1,0 +1,494 @@
+#include "skinui/host/vel_dialog_view.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "platform/module.h"
+#include "platform/unique_handle.h"
+#include "skinui/host/control_reflection.h"
+#include "skinui/window/vel_notify.h"
+#include "skinui/window/vel_window_registry.h"
+
+namespace {
+
+const wchar_t kViewClass[] = L"VelDialogView";
+const DWORD kViewStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP; // 0x52010000
+const WPARAM kMoveFromCaption = SC_MOVE + HTCAPTION;                           // 0xF012
+const WPARAM kMaximizeFromCaption = SC_MAXIMIZE + HTCAPTION;                   // 0xF032
+const WPARAM kRestoreFromCaption = SC_RESTORE + HTCAPTION;                     // 0xF122
+
+CVelWindow* Find(ElementHandle handle) {
+    return handle ? VelWindowRegistry::Instance().Find(handle) : nullptr;
+}
+
+bool ClassIs(const CVelWindow* element, const char* name) {
+    return std::strcmp(element->GetObjectClass(), name) == 0;
+}
+
+POINT PointOf(LPARAM lParam) {
+    return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+TTTOOLINFOW ToolInfo(HWND view, wchar_t* text) {
+    TTTOOLINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_IDISHWND;
+    info.hwnd = ::GetParent(view);
+    info.uId = reinterpret_cast<UINT_PTR>(view);
+    info.hinst = platform::GetModule().Instance();
+    info.lpszText = text;
+    return info;
+}
+
+} // namespace
+
+CVelDialogView::CVelDialogView() = default;
+
+CVelDialogView::~CVelDialogView() {
+    // The window goes first, while the shadow that watches it still exists.
+    if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+    if (m_tooltip && ::IsWindow(m_tooltip)) ::DestroyWindow(m_tooltip);
+    if (m_memBitmap) ::DeleteObject(m_memBitmap);
+    ClearPendingRegion();
+}
+
+HWND CVelDialogView::CreateView(HWND parent) {
+    if (m_hWnd && ::IsWindow(m_hWnd)) return m_hWnd;
+    RECT empty = {};
+    HWND view = Create(kViewClass, parent, m_layer.title.c_str(), kViewStyle, WS_EX_CONTROLPARENT, empty,
+                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ViewControlId)));
+    if (!view) return nullptr;
+
+    SetContainer(view);
+    if (m_tooltip && ::IsWindow(m_tooltip)) ::DestroyWindow(m_tooltip);
+    m_tooltip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, view, nullptr, platform::GetModule().Instance(), nullptr);
+    if (m_tooltip) {
+        TTTOOLINFOW info = ToolInfo(view, LPSTR_TEXTCALLBACKW);
+        ::SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        ::SendMessageW(m_tooltip, TTM_ACTIVATE, TRUE, 0);
+        ::SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, 5000);
+    }
+    ClearPendingRegion();
+
+    m_shadow.Attach(view);
+    m_shadow.SetPosition(0, 0);
+    m_shadow.SetSize(8);
+    m_shadow.SetDarkness(150);
+    m_shadow.SetSharpness(15);
+    return view;
+}
+
+RECT CVelDialogView::ClientRect() const {
+    RECT client = {};
+    if (m_hWnd) ::GetClientRect(m_hWnd, &client);
+    return client;
+}
+
+void CVelDialogView::RepositionItems() {
+    if (!m_hWnd) return;
+    RECT client = ClientRect();
+    if (client.right - client.left <= 0) return;
+    VelLayout::RepositionItems(client);
+    InvalidateAll();
+}
+
+void CVelDialogView::ClearPendingRegion() {
+    if (m_pendingRegion) ::DeleteObject(m_pendingRegion);
+    m_pendingRegion = nullptr;
+}
+
+void CVelDialogView::InvalidateAll() {
+    m_nResetRegion = 1;
+    m_nNeedRedraw = 1;
+    ClearPendingRegion();
+    if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CVelDialogView::InvalidateViewRect(const RECT& rect) {
+    platform::RegionHandle added(::CreateRectRgnIndirect(&rect));
+    if (!m_pendingRegion) {
+        m_pendingRegion = added.release();
+    } else if (added) {
+        ::CombineRgn(m_pendingRegion, m_pendingRegion, added.get(), RGN_OR);
+    }
+    m_nNeedRedraw = 1;
+    if (m_hWnd) ::InvalidateRect(m_hWnd, &rect, FALSE);
+}
+
+void CVelDialogView::InvalidateElement(CVelWindow* element, bool checkVisible) {
+    if (!element) return;
+    if (checkVisible && !element->IsVisibleDeep()) return;
+    InvalidateViewRect(element->m_rect);
+}
+
+void CVelDialogView::ChangeState(CVelWindow* element, UINT clearBits, UINT setBits) {
+    if (!element) return;
+    element->m_uState = (element->m_uState | setBits) & ~clearBits;
+    if (element->NeedRedrawWhenStateChange()) InvalidateElement(element, true);
+}
+
+void CVelDialogView::OnLayoutInvalid() {
+    InvalidateAll();
+}
+
+void CVelDialogView::OnLayoutLoaded() {
+    if (m_hWnd) SetContainer(m_hWnd);
+    m_hoverHandle = 0;
+    m_pushedHandle = 0;
+    RepositionItems();
+}
+
+// --- item operations ---
+
+bool CVelDialogView::SetItemVisible(UINT id, bool show) {
+    CVelWindow* element = FindItem(id);
+    if (!element) return false;
+    element->SendElementMessage(WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    InvalidateElement(element, false);
+    return true;
+}
+
+bool CVelDialogView::EnableItem(UINT id, bool enable) {
+    CVelWindow* element = FindItem(id);
+    if (!element) return false;
+    if (enable)
+        element->m_uState &= ~VelStateDisabled;
+    else
+        element->m_uState = (element->m_uState & ~VelStateHover) | VelStateDisabled;
+    InvalidateElement(element, true);
+    return true;
+}
+
+bool CVelDialogView::SetItemCheck(UINT id) {
+    CVelWindow* element = FindItem(id);
+    if (!element) return false;
+    element->m_uState |= VelStateChecked;
+    InvalidateElement(element, true);
+    return true;
+}
+
+bool CVelDialogView::GetItemCheck(UINT id) {
+    CVelWindow* element = FindItem(id);
+    return element && (element->m_uState & VelStateChecked) != 0;
+}
+
+bool CVelDialogView::SetItemText(UINT id, const std::wstring& text) {
+    CVelWindow* element = FindItem(id);
+    if (!element) return false;
+    InvalidateElement(element, true);
+    element->SetInnerText(text);
+    InvalidateElement(element, true);
+    return true;
+}
+
+std::wstring CVelDialogView::GetItemText(UINT id) {
+    CVelWindow* element = FindItem(id);
+    return element ? element->m_strText : std::wstring();
+}
+
+bool CVelDialogView::SetItemAttribute(UINT id, const char* name, const char* value) {
+    CVelWindow* element = FindItem(id);
+    if (!element || !name) return false;
+    InvalidateElement(element, true);
+    element->SetAttribute(name, value ? value : "", false);
+    InvalidateElement(element, true);
+    return true;
+}
+
+// --- painting ---
+
+void CVelDialogView::PaintTo(HDC dc) {
+    if (m_nResetRegion) {
+        ClearPendingRegion();
+        m_nResetRegion = 0;
+    }
+    if (m_nNeedRedraw && m_memBitmap) {
+        platform::MemoryDc memory(::CreateCompatibleDC(nullptr));
+        if (memory) {
+            platform::SelectObjectScope select(memory.get(), m_memBitmap);
+            PaintTree(memory.get(), m_pendingRegion, ClientRect());
+        }
+        ClearPendingRegion();
+        m_nNeedRedraw = 0;
+    }
+    if (m_memBitmap && dc) {
+        BITMAP info = {};
+        ::GetObjectW(m_memBitmap, sizeof(info), &info);
+        platform::MemoryDc memory(::CreateCompatibleDC(dc));
+        if (!memory) return;
+        platform::SelectObjectScope select(memory.get(), m_memBitmap);
+        ::BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
+    }
+}
+
+void CVelDialogView::OnSize() {
+    if (m_memBitmap) ::DeleteObject(m_memBitmap);
+    m_memBitmap = nullptr;
+    RECT client = ClientRect();
+    const int width = client.right - client.left, height = client.bottom - client.top;
+    if (width <= 0) return;
+    {
+        platform::WindowDc screen(nullptr);
+        m_memBitmap = ::CreateCompatibleBitmap(screen.get(), width, height);
+    }
+    if (m_memBitmap) {
+        platform::MemoryDc memory(::CreateCompatibleDC(nullptr));
+        platform::SelectObjectScope select(memory.get(), m_memBitmap);
+        ::PatBlt(memory.get(), 0, 0, width, height, BLACKNESS);
+    }
+    RepositionItems();
+
+    RECT window;
+    ::GetWindowRect(m_hWnd, &window);
+    ::OffsetRect(&window, -window.left, -window.top);
+    HRGN rounded = ::CreateRoundRectRgn(0, 0, window.right + 1, window.bottom + 1, 6, 6);
+    // The system owns the region once it is set.
+    if (rounded && !::SetWindowRgn(m_hWnd, rounded, TRUE)) ::DeleteObject(rounded);
+}
+
+// --- mouse ---
+
+void CVelDialogView::NotifyParent(UINT code, UINT itemId, const char* elementName) {
+    HWND parent = ::GetParent(m_hWnd);
+    if (!parent) return;
+    VelNotifyClick record = {};
+    record.head.hwndFrom = m_hWnd;
+    record.head.idFrom = ViewControlId;
+    record.head.code = code;
+    record.head.itemId = itemId;
+    record.elementName = elementName;
+    ::SendMessageW(parent, WM_NOTIFY, ViewControlId, reinterpret_cast<LPARAM>(&record));
+}
+
+void CVelDialogView::SetTooltipText(const std::wstring& tip) {
+    if (!m_tooltip) return;
+    std::wstring text = tip;
+    TTTOOLINFOW info = ToolInfo(m_hWnd, &text[0]);
+    ::SendMessageW(m_tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CVelDialogView::OnMouseMove(WPARAM wParam, LPARAM lParam) {
+    if (!m_nTracking) {
+        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, m_hWnd, 0};
+        m_nTracking = ::TrackMouseEvent(&track) ? 1 : 0;
+    }
+    const ElementHandle hit = HitTest(PointOf(lParam));
+    CVelWindow* element = Find(hit);
+    if (!element) return; // outside the roots: the hover stays as it was
+    const bool disabled = element->IsDisabledDeep();
+    if (!disabled) element->SendElementMessage(WM_MOUSEMOVE, wParam, lParam);
+    NotifyParent(velnotify::NotifyHover, element->m_uId);
+    if (hit == m_hoverHandle) return;
+
+    if (CVelWindow* old = Find(m_hoverHandle)) {
+        if (!old->IsDisabledDeep()) {
+            ChangeState(old, VelStateHover, 0);
+            old->SendElementMessage(WM_MOUSELEAVE, 0, 0);
+            NotifyParent(velnotify::NotifyLeave, old->m_uId);
+        }
+    }
+    if (!disabled) ChangeState(element, 0, VelStateHover);
+    m_hoverHandle = hit;
+    SetTooltipText(element->m_strTip);
+}
+
+void CVelDialogView::OnMouseLeave() {
+    m_nTracking = 0;
+    UINT lastId = 0;
+    if (m_hoverHandle) {
+        if (CVelWindow* hovered = Find(m_hoverHandle)) {
+            ChangeState(hovered, VelStateHover, 0);
+            hovered->SendElementMessage(WM_MOUSELEAVE, 0, 0);
+            lastId = hovered->m_uId;
+        }
+        m_hoverHandle = 0;
+    }
+    if (m_pushedHandle) {
+        if (CVelWindow* pushed = Find(m_pushedHandle)) {
+            ChangeState(pushed, VelStatePushed, 0);
+            lastId = pushed->m_uId;
+        }
+        m_pushedHandle = 0;
+    }
+    NotifyParent(velnotify::NotifyLeave, lastId);
+}
+
+void CVelDialogView::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
+    const POINT point = PointOf(lParam);
+    ElementHandle hit = m_layer.hasHeader ? m_header.HitTest(point) : 0;
+    if (CVelWindow* headerHit = Find(hit)) {
+        static const char* const kPressable[] = {"button", "imgbtn", "dlgbtn", "tabctrl", "link", "check"};
+        bool pressable = false;
+        for (const char* name : kPressable)
+            pressable = pressable || ClassIs(headerHit, name);
+        if (!pressable && !(m_layer.style & WS_CHILD)) {
+            HWND parent = ::GetParent(m_hWnd);
+            if (parent && !::IsIconic(parent) && m_layer.canMove)
+                ::SendMessageW(parent, WM_SYSCOMMAND, kMoveFromCaption, 0); // returns when the drag ends
+            return;
+        }
+    }
+    if (!hit && m_layer.hasBody) hit = m_body.HitTest(point);
+    if (!hit && m_layer.hasFooter) hit = m_footer.HitTest(point);
+    CVelWindow* element = Find(hit);
+    if (!element || element->IsDisabledDeep() || m_nCaptured) return;
+
+    ::SetCapture(m_hWnd);
+    m_nCaptured = 1;
+    m_hoverHandle = hit;
+    m_pushedHandle = hit;
+    ChangeState(element, 0, VelStatePushed);
+    element->SendElementMessage(WM_LBUTTONDOWN, wParam, lParam);
+    NotifyParent(velnotify::NotifyMouseDown, element->m_uId);
+}
+
+void CVelDialogView::OnLButtonUp(WPARAM wParam, LPARAM lParam) {
+    ::SetFocus(m_hWnd);
+    if (m_nCaptured) {
+        m_nCaptured = 0; // before ReleaseCapture, whose WM_CAPTURECHANGED may come back here
+        ::ReleaseCapture();
+    }
+    if (!m_pushedHandle) return;
+    bool report = false;
+    UINT id = 0;
+    std::string name;
+    if (CVelWindow* element = Find(m_pushedHandle)) {
+        ChangeState(element, VelStatePushed, 0);
+        if (m_pushedHandle == m_hoverHandle) {
+            element->SendElementMessage(WM_LBUTTONUP, wParam, lParam);
+            if (!element->m_strHref.empty()) {
+                ::ShellExecuteW(nullptr, L"open", element->m_strHref.c_str(), nullptr, nullptr,
+                                SW_SHOWNORMAL);
+            } else if (element->m_uId) {
+                report = true;
+                id = element->m_uId;
+                name = element->GetObjectClass();
+            }
+        }
+    }
+    m_pushedHandle = 0;
+    if (report) NotifyParent(velnotify::NotifyClick, id, name.c_str());
+}
+
+void CVelDialogView::OnLButtonDblClk(LPARAM lParam) {
+    const ElementHandle hit = m_layer.hasHeader ? m_header.HitTest(PointOf(lParam)) : 0;
+    CVelWindow* element = Find(hit);
+    if (!element || ClassIs(element, "button") || ClassIs(element, "imgbtn")) return;
+    if (ClassIs(element, "link") || !m_layer.resize) return;
+    HWND parent = ::GetParent(m_hWnd);
+    if (!parent) return;
+    ::SendMessageW(parent, WM_SYSCOMMAND, ::IsZoomed(parent) ? kRestoreFromCaption : kMaximizeFromCaption, 0);
+}
+
+LRESULT CVelDialogView::OnSetCursor() {
+    if (CVelWindow* hovered = Find(m_hoverHandle)) {
+        if (ClassIs(hovered, "realwnd")) return 0; // the real window sets its own cursor
+        if (hovered->IsDisabledDeep())
+            ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
+        else
+            hovered->OnSetCursor();
+        return 1;
+    }
+    ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
+    return 1;
+}
+
+// --- message map ---
+
+LRESULT CVelDialogView::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (message >= WM_MOUSEFIRST && message <= 0x020D && m_tooltip) {
+        MSG relay = {m_hWnd, message, wParam, lParam, 0, {0, 0}};
+        ::SendMessageW(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
+    }
+    handled = true;
+    switch (message) {
+    case WM_SIZE:
+        OnSize();
+        return 0;
+    case WM_PRINT:
+        PaintTo(reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(m_hWnd, &paint);
+        PaintTo(dc);
+        ::EndPaint(m_hWnd, &paint);
+        return 0;
+    }
+    case WM_DESTROY:
+        if (m_memBitmap) ::DeleteObject(m_memBitmap);
+        m_memBitmap = nullptr;
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_MOUSEMOVE:
+        OnMouseMove(wParam, lParam);
+        return 0;
+    case WM_MOUSELEAVE:
+        OnMouseLeave();
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(wParam, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        OnLButtonUp(wParam, lParam);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(lParam);
+        return 0;
+    case WM_SETCURSOR:
+        return OnSetCursor();
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+        // Without a real child to take it, the focus stays here so that keys still arrive.
+        if (HWND next = ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE)) {
+            if (next != m_hWnd) ::SetFocus(next);
+        }
+        handled = false;
+        return 0;
+    case WM_NOTIFY: {
+        const auto* head = reinterpret_cast<const NMHDR*>(lParam);
+        if (head->code == velnotify::NotifyInvalidateRect) {
+            InvalidateViewRect(reinterpret_cast<const VelNotifyInvalidateRect*>(lParam)->rect);
+            return 0;
+        }
+        if (head->code == static_cast<UINT>(NM_CUSTOMDRAW)) {
+            LRESULT result = 0;
+            if (ReflectControlMessage(m_hWnd, message, wParam, lParam, result) && result != 0) return result;
+        }
+        HWND parent = ::GetParent(m_hWnd);
+        return parent ? ::SendMessageW(parent, message, wParam, lParam) : 0;
+    }
+    case WM_COMMAND:
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+        HWND parent = ::GetParent(m_hWnd);
+        return parent ? ::SendMessageW(parent, message, wParam, lParam) : 0;
+    }
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_PARENTNOTIFY: {
+        LRESULT result = 0;
+        handled = ReflectControlMessage(m_hWnd, message, wParam, lParam, result);
+        return result;
+    }
+    default:
+        handled = false;
+        return 0;
+    }
+}

@@ -1,0 +1,270 @@
+// The skinned modal dialog: a frameless top-level window of the layer's size with the view as its
+// only child, its minimum and fixed sizes, Enter, Esc and closing turned into click notifications,
+// and the modal loop that EndDialog ends with its code.
+#include "skinui/host/vel_dialog_impl.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/skinui/host/host_test_util.h"
+
+namespace {
+
+namespace vn = velnotify;
+
+// The owner class of a test: records what the dialog tells it and runs the test's reactions.
+class TestDialog : public CVelDialogImpl {
+public:
+    explicit TestDialog(UINT resourceId = 0) : CVelDialogImpl(resourceId) {}
+
+    std::function<void(TestDialog&)> onInit;
+    std::function<void(TestDialog&, UINT itemId)> onClick;
+    int initCount = 0;
+    std::vector<UINT> clicks;
+    std::vector<std::string> clickNames;
+
+protected:
+    LRESULT OnOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
+        handled = false;
+        if (message == WM_INITDIALOG) {
+            ++initCount;
+            EXPECT_EQ(reinterpret_cast<HWND>(wParam), m_hWnd);
+            if (onInit) onInit(*this);
+            handled = true;
+            return TRUE;
+        }
+        if (message == WM_NOTIFY && wParam == ViewControlId) {
+            const auto* record = reinterpret_cast<const VelNotifyClick*>(lParam);
+            if (record->head.code == vn::NotifyClick) {
+                clicks.push_back(record->head.itemId);
+                clickNames.push_back(record->elementName ? record->elementName : "(null)");
+                if (onClick) onClick(*this, record->head.itemId);
+            }
+            handled = true;
+            return 0;
+        }
+        return 0;
+    }
+};
+
+std::string Layer(const std::string& attributes) {
+    return "<layer " + attributes +
+           "><header height='20'/><body><text id='2' class='hov' pos='10,10,60,30'/>"
+           "</body><footer height='10'/></layer>";
+}
+
+RECT WindowRect(HWND hwnd) {
+    RECT r = {};
+    ::GetWindowRect(hwnd, &r);
+    return r;
+}
+
+SIZE ClientSize(HWND hwnd) {
+    RECT r = {};
+    ::GetClientRect(hwnd, &r);
+    return {r.right, r.bottom};
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { hosttest::PrepareResources(); }
+};
+
+TEST_F(DialogTest, FramelessWindowOfTheLayerSizeWithTheViewFillingIt) {
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.View().ParseLayout(Layer("title='Setup' width='320' height='200'").c_str()));
+    HWND hwnd = dialog.Create(nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(dialog.initCount, 1);
+    const SIZE client = ClientSize(hwnd);
+    EXPECT_EQ(client.cx, 320);
+    EXPECT_EQ(client.cy, 200);
+    const RECT window = WindowRect(hwnd);
+    EXPECT_EQ(window.right - window.left, 320); // no frame: the client area is the whole window
+    EXPECT_EQ(window.bottom - window.top, 200);
+    const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE(style & WS_CHILD);
+    wchar_t title[16] = {};
+    ::GetWindowTextW(hwnd, title, 16);
+    EXPECT_STREQ(title, L"Setup");
+
+    HWND view = dialog.View().Handle();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(::GetParent(view), hwnd);
+    EXPECT_EQ(::GetDlgItem(hwnd, ViewControlId), view);
+    EXPECT_EQ(ClientSize(view).cx, 320);
+    EXPECT_EQ(ClientSize(view).cy, 200);
+    EXPECT_EQ(dialog.View().Footer().m_rect.bottom, 200);
+    EXPECT_EQ(::SendMessageW(hwnd, WM_ERASEBKGND, 0, 0), 1);
+
+    // The item operations reach the view's elements.
+    EXPECT_TRUE(dialog.SetItemText(2, L"Next"));
+    EXPECT_EQ(dialog.GetItemText(2), L"Next");
+    EXPECT_FALSE(dialog.EnableItem(99, false));
+}
+
+TEST_F(DialogTest, MinimumAndHeldSizes) {
+    struct Case {
+        const char* layer;
+        int askWidth, askHeight;
+        int clientWidth, clientHeight;
+    } cases[] = {
+        {"min_width='300' min_height='120'", 100, 50, 300, 120},
+        {"min_width='300' min_height='120'", 400, 250, 400, 250},
+        {"width='250' height='150' holdsize='1'", 400, 300, 250, 150},
+        {"width='250' height='150' holdsize='1'", 100, 100, 250, 150},
+        {"width='250' height='150' resize='1'", 400, 300, 400, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " asked " + std::to_string(c.askWidth) + "x" +
+                     std::to_string(c.askHeight));
+        TestDialog dialog;
+        ASSERT_TRUE(dialog.View().ParseLayout(Layer(c.layer).c_str()));
+        HWND hwnd = dialog.Create(nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        ::SetWindowPos(hwnd, nullptr, 0, 0, c.askWidth, c.askHeight,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const SIZE client = ClientSize(hwnd);
+        EXPECT_EQ(client.cx, c.clientWidth);
+        EXPECT_EQ(client.cy, c.clientHeight);
+        EXPECT_EQ(ClientSize(dialog.View().Handle()).cx, c.clientWidth);
+    }
+}
+
+TEST_F(DialogTest, EnterEscAndCloseBecomeClicksAndTheDialogStays) {
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM key;
+        bool control;
+        std::vector<UINT> clicks;
+    } cases[] = {
+        {"Esc", WM_KEYDOWN, VK_ESCAPE, false, {2}},      {"Enter", WM_KEYDOWN, VK_RETURN, false, {1}},
+        {"Ctrl+Enter", WM_KEYDOWN, VK_RETURN, true, {}}, {"Ctrl+Esc", WM_KEYDOWN, VK_ESCAPE, true, {}},
+        {"another key", WM_KEYDOWN, 'A', false, {}},     {"close", WM_CLOSE, 0, false, {2}},
+        {"IDOK command", WM_COMMAND, IDOK, false, {1}},  {"other command", WM_COMMAND, 1234, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDialog dialog;
+        ASSERT_TRUE(dialog.View().ParseLayout(Layer("width='200' height='100'").c_str()));
+        HWND hwnd = dialog.Create(nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = c.control ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        ::SendMessageW(hwnd, c.message, c.key, 0);
+        keys[VK_CONTROL] = 0;
+        ::SetKeyboardState(keys);
+        EXPECT_EQ(dialog.clicks, c.clicks);
+        for (const std::string& name : dialog.clickNames)
+            EXPECT_EQ(name, "");
+        EXPECT_TRUE(::IsWindow(hwnd));
+    }
+    // A disabled dialog swallows its keys.
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.View().ParseLayout(Layer("").c_str()));
+    HWND hwnd = dialog.Create(nullptr);
+    ::EnableWindow(hwnd, FALSE);
+    ::SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(dialog.clicks.empty());
+}
+
+TEST_F(DialogTest, DoModalRunsUntilEndDialogAndReturnsItsCode) {
+    hosttest::OwnerWindow owner(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ::SetForegroundWindow(owner.Hwnd());
+    ::SetActiveWindow(owner.Hwnd());
+    ASSERT_EQ(::GetActiveWindow(), owner.Hwnd());
+
+    struct Case {
+        const char* what;
+        UINT postedMessage; // posted to the dialog once it exists
+        WPARAM key;
+        int expected; // 40 + the item of the click that ended it
+    } cases[] = {
+        {"Esc ends with the cancel item", WM_KEYDOWN, VK_ESCAPE, 42},
+        {"Enter ends with the ok item", WM_KEYDOWN, VK_RETURN, 41},
+        {"close ends with the cancel item", WM_CLOSE, 0, 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDialog dialog;
+        ASSERT_TRUE(dialog.View().ParseLayout(Layer("width='240' height='160'").c_str()));
+        bool ownerDisabledMeanwhile = false;
+        HWND dialogWindow = nullptr;
+        dialog.onInit = [&](TestDialog& d) {
+            dialogWindow = d.Handle();
+            ::PostMessageW(d.Handle(), c.postedMessage, c.key, 0);
+        };
+        dialog.onClick = [&](TestDialog& d, UINT item) {
+            ownerDisabledMeanwhile = !::IsWindowEnabled(owner.Hwnd());
+            EXPECT_TRUE(::IsWindowVisible(d.Handle()));
+            d.EndDialog(40 + static_cast<int>(item));
+        };
+        EXPECT_EQ(dialog.DoModal(), c.expected);
+        EXPECT_TRUE(ownerDisabledMeanwhile);
+        EXPECT_TRUE(::IsWindowEnabled(owner.Hwnd()));
+        EXPECT_FALSE(::IsWindow(dialogWindow));
+        EXPECT_EQ(dialog.View().Handle(), nullptr);
+        // The same object runs again; the layout stays loaded.
+        dialog.onInit = [](TestDialog& d) { d.EndDialog(7); };
+        EXPECT_EQ(dialog.DoModal(), 7);
+        EXPECT_EQ(dialog.initCount, 2);
+    }
+}
+
+TEST_F(DialogTest, DoModalWithoutAUsableLayoutShowsNothing) {
+    struct Case {
+        const char* what;
+        UINT resourceId;
+        const char* document; // parsed first when not null
+    } cases[] = {
+        {"no resource id", 0, nullptr},
+        {"missing resource", 4242, nullptr},
+        {"broken document", 0, "<layer><body></layer>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDialog dialog(c.resourceId);
+        if (c.document) {
+            EXPECT_FALSE(dialog.View().ParseLayout(c.document));
+        }
+        EXPECT_EQ(dialog.DoModal(), 0);
+        EXPECT_EQ(dialog.initCount, 0);
+    }
+}
+
+TEST_F(DialogTest, AWaitingQuitEndsTheLoopAndStaysForTheNextLoop) {
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.View().ParseLayout(Layer("width='100' height='80'").c_str()));
+    dialog.onInit = [](TestDialog&) { ::PostQuitMessage(3); };
+    EXPECT_EQ(dialog.DoModal(), 0);
+    MSG message;
+    ASSERT_TRUE(::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 3u);
+}
+
+TestDialog* g_timedDialog = nullptr;
+
+void CALLBACK EndFromTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(hwnd, id);
+    g_timedDialog->EndDialog(11);
+}
+
+TEST_F(DialogTest, EndDialogFromATimerWakesTheWaitingLoop) {
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.View().ParseLayout(Layer("width='100' height='80'").c_str()));
+    g_timedDialog = &dialog;
+    dialog.onInit = [](TestDialog& d) { ::SetTimer(d.Handle(), 1, 50, &EndFromTimer); };
+    const DWORD start = ::GetTickCount();
+    EXPECT_EQ(dialog.DoModal(), 11);
+    EXPECT_LT(::GetTickCount() - start, 20000u);
+    g_timedDialog = nullptr;
+}
+
+} // namespace
