@@ -218,6 +218,41 @@ TEST_F(DialogTest, DoModalRunsUntilEndDialogAndReturnsItsCode) {
     }
 }
 
+TEST_F(DialogTest, TheViewsShadowFollowsTheDialogAsItMoves) {
+    InitializeShadows(::GetModuleHandleW(nullptr)); // once per process; later calls change nothing
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.View().ParseLayout(Layer("width='240' height='160'").c_str()));
+    HWND hwnd = dialog.Create(nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    ::ShowWindow(hwnd, SW_SHOWNA);
+    HWND view = dialog.View().Handle();
+    // The view grew from nothing to the client size: its shadow is redrawn at its next paint.
+    ::UpdateWindow(view);
+    HWND popup = dialog.View().Shadow().Window();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(::GetWindowLongPtrW(popup, GWL_EXSTYLE) & (WS_EX_LAYERED | WS_EX_TRANSPARENT),
+              WS_EX_LAYERED | WS_EX_TRANSPARENT);
+    auto around = [](HWND window) {
+        RECT r = WindowRect(window);
+        return std::to_string(r.left - 8) + "," + std::to_string(r.top - 8) + "," +
+               std::to_string(r.right + 8) + "," + std::to_string(r.bottom + 8);
+    };
+    auto text = [](HWND window) {
+        RECT r = WindowRect(window);
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    for (POINT to : {POINT{300, 200}, POINT{40, 30}}) {
+        ::SetWindowPos(hwnd, nullptr, to.x, to.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_TRUE(::IsWindowVisible(popup));
+        EXPECT_EQ(text(popup), around(view)) << to.x << "," << to.y;
+    }
+    ::ShowWindow(view, SW_HIDE);
+    EXPECT_FALSE(::IsWindowVisible(popup));
+    ::DestroyWindow(hwnd);
+    EXPECT_FALSE(::IsWindow(popup));
+}
+
 TEST_F(DialogTest, DoModalWithoutAUsableLayoutShowsNothing) {
     struct Case {
         const char* what;
