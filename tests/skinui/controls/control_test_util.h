@@ -11,6 +11,7 @@
 #include "skinui/layout/vel_layout.h"
 #include "skinui/resources/vel_resource_manager.h"
 #include "skinui/skins/vel_skin_pool.h"
+#include "skinui/style/vel_font_pool.h"
 #include "skinui/style/vel_style_pool.h"
 #include "skinui/window/vel_notify.h"
 #include "tests/skinui/skin_test_util.h"
