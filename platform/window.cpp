@@ -16,15 +16,29 @@ HWND Window::Create(const wchar_t* className, HWND parent, const wchar_t* title,
                     const RECT& rect, HMENU menu) {
     HINSTANCE instance = GetModule().Instance();
     if (!instance) instance = ::GetModuleHandleW(nullptr);
+    WNDCLASSEXW base = {};
+    base.cbSize = sizeof(base);
+    const wchar_t* baseName = SuperclassOf();
+    if (baseName) {
+        if (!::GetClassInfoExW(nullptr, baseName, &base)) return nullptr;
+        m_baseProc = base.lpfnWndProc;
+    }
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     if (!::GetClassInfoExW(instance, className, &wc)) {
+        if (baseName) {
+            // The copy keeps the base's extra bytes, cursor and brush: its procedure relies on them.
+            wc = base;
+            wc.style &= ~CS_GLOBALCLASS;
+        } else {
+            wc.style = ClassStyle();
+            wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the arrow
+        }
         wc.cbSize = sizeof(wc);
-        wc.style = ClassStyle();
         wc.lpfnWndProc = StaticWindowProc;
         wc.hInstance = instance;
-        wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the arrow
         wc.lpszClassName = className;
+        wc.lpszMenuName = nullptr;
         if (!::RegisterClassExW(&wc)) return nullptr;
     }
     return ::CreateWindowExW(exStyle, className, title, style, rect.left, rect.top, rect.right - rect.left,
@@ -61,7 +75,9 @@ LRESULT CALLBACK Window::StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam
         // No exception crosses the window procedure.
         handled = false;
     }
-    if (!handled) result = ::DefWindowProcW(hwnd, message, wParam, lParam);
+    if (!handled)
+        result = self->m_baseProc ? ::CallWindowProcW(self->m_baseProc, hwnd, message, wParam, lParam)
+                                  : ::DefWindowProcW(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->m_hWnd = nullptr;

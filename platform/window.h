@@ -29,10 +29,15 @@ protected:
     // Called after WM_NCDESTROY, when the handle is already gone.
     virtual void OnFinalMessage() {}
     virtual UINT ClassStyle() const { return CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS; }
+    // An existing class (for example "STATIC") to superclass, or null. Create then registers the
+    // class as a copy of it, and what the object leaves unhandled goes to that class's procedure.
+    virtual const wchar_t* SuperclassOf() const { return nullptr; }
 
     HWND m_hWnd = nullptr;
 
 private:
+    WNDPROC m_baseProc = nullptr; // the superclassed class's procedure
+
     static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 

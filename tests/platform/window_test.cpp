@@ -64,4 +64,43 @@ TEST(Window, ForeignWindowsAreNotTakenForOurs) {
     ::DestroyWindow(edit);
 }
 
+// A class superclassing "STATIC": the object sees the messages first, the rest reaches the static
+// control's own procedure rather than the default one.
+class StaticBasedWindow : public platform::Window {
+public:
+    int pings = 0;
+
+protected:
+    LRESULT ProcessWindowMessage(UINT message, WPARAM, LPARAM, bool& handled) override {
+        if (message == kPing) {
+            ++pings;
+            handled = true;
+            return 7;
+        }
+        return 0;
+    }
+    const wchar_t* SuperclassOf() const override { return L"STATIC"; }
+};
+
+TEST(Window, SuperclassedControlKeepsItsOwnBehaviour) {
+    RecordingWindow parent;
+    ASSERT_NE(parent.Create(L"NorvaneTestWindow", nullptr, L"p", WS_OVERLAPPEDWINDOW, 0, RECT{0, 0, 100, 80}),
+              nullptr);
+    for (int i = 0; i < 2; ++i) { // the second window reuses the registered class
+        StaticBasedWindow w;
+        HWND hwnd = w.Create(L"NorvaneTestStatic", parent, L"text", WS_CHILD, 0, RECT{0, 0, 50, 20});
+        ASSERT_NE(hwnd, nullptr);
+        EXPECT_EQ(platform::Window::FromHandle(hwnd), &w);
+        EXPECT_EQ(::SendMessageW(hwnd, kPing, 0, 0), 7);
+        EXPECT_EQ(w.pings, 1);
+        // Only the static control's procedure answers so; the default one returns 0.
+        EXPECT_EQ(::SendMessageW(hwnd, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+        wchar_t text[16] = {};
+        ::GetWindowTextW(hwnd, text, 16);
+        EXPECT_STREQ(text, L"text");
+        EXPECT_TRUE(w.DestroyWindow());
+        EXPECT_EQ(w.Handle(), nullptr);
+    }
+}
+
 } // namespace
