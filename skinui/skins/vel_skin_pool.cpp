@@ -53,16 +53,8 @@ std::unique_ptr<CVelSkinBase> CreateSkin(const char* elementName) {
 bool LoadSkinDocuments() {
     VelSkinPool& pool = VelSkinPool::Instance();
     pool.Clear();
-    std::vector<VelResourceData> texts;
-    if (!CollectResourceData("xml", kSkinsDocumentId, texts)) return false;
-    bool parsed = false;
-    for (const auto& text : texts) {
-        TiXmlDocument document;
-        if (!ParseVelDocument(text, document)) continue;
-        parsed = true;
-        const TiXmlElement* root = document.FirstChildElement();
-        if (!root || std::strcmp(root->Value(), "skins") != 0) continue;
-        for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    return ForEachVelDocumentRoot(kSkinsDocumentId, "skins", [&pool](const TiXmlElement& root) {
+        for (const TiXmlElement* e = root.FirstChildElement(); e; e = e->NextSiblingElement()) {
             const char* name = e->Attribute("name");
             if (!name) continue;
             std::unique_ptr<CVelSkinBase> skin = CreateSkin(e->Value());
@@ -70,8 +62,7 @@ bool LoadSkinDocuments() {
             skin->Load(e);
             pool.Insert(name, std::move(skin));
         }
-    }
-    return parsed;
+    });
 }
 
 CVelSkinBase* GetSkin(const char* name) {

@@ -31,23 +31,13 @@ const VelStyle& VelStylePool::Get(const std::string& name) const {
 bool LoadStyleDocuments() {
     VelStylePool& pool = VelStylePool::Instance();
     pool.Reset();
-    std::vector<VelResourceData> texts;
-    if (!CollectResourceData("xml", kStyleDocumentId, texts)) return false;
-    bool parsed = false;
-    for (const auto& text : texts) {
-        TiXmlDocument document;
-        if (!ParseVelDocument(text, document)) continue;
-        parsed = true;
-        const TiXmlElement* root = document.FirstChildElement();
-        if (!root || std::strcmp(root->Value(), "style") != 0) continue;
-        for (const TiXmlElement* e = root->FirstChildElement("class"); e;
-             e = e->NextSiblingElement("class")) {
+    return ForEachVelDocumentRoot(kStyleDocumentId, "style", [&pool](const TiXmlElement& root) {
+        for (const TiXmlElement* e = root.FirstChildElement("class"); e; e = e->NextSiblingElement("class")) {
             const char* name = e->Attribute("name");
             if (!name || pool.Contains(name)) continue;
             pool.Add(name).Load(e);
         }
-    }
-    return parsed;
+    });
 }
 
 const VelStyle& GetStyle(const char* name) {
