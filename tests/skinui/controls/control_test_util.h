@@ -14,6 +14,7 @@
 #include "skinui/style/vel_font_pool.h"
 #include "skinui/style/vel_style_pool.h"
 #include "skinui/window/vel_notify.h"
+#include "tests/skinui/notify_recorder.h"
 #include "tests/skinui/skin_test_util.h"
 #include "tests/support/test_env.h"
 
@@ -49,67 +50,9 @@ private:
     std::wstring m_folder;
 };
 
-// One WM_NOTIFY as a container window received it.
-struct Notice {
-    WPARAM wParam;
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-    UINT itemId;
-    RECT rect; // NotifyInvalidateRect and NotifyRealWndResized
-};
-
-// A hidden top-level window standing for the view; it keeps every WM_NOTIFY it receives.
-class RecorderWindow {
-public:
-    RecorderWindow() {
-        static const wchar_t* const kClass = L"VelControlTestContainer";
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSW wc = {};
-            wc.lpfnWndProc = &RecorderWindow::Proc;
-            wc.hInstance = ::GetModuleHandleW(nullptr);
-            wc.lpszClassName = kClass;
-            registered = ::RegisterClassW(&wc) != 0;
-        }
-        m_hwnd = ::CreateWindowExW(0, kClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 400, 300,
-                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-        Notices().clear();
-    }
-    ~RecorderWindow() {
-        if (m_hwnd) ::DestroyWindow(m_hwnd);
-    }
-    RecorderWindow(const RecorderWindow&) = delete;
-    RecorderWindow& operator=(const RecorderWindow&) = delete;
-
-    HWND Hwnd() const { return m_hwnd; }
-    static std::vector<Notice>& Notices() {
-        static std::vector<Notice> notices;
-        return notices;
-    }
-    static std::vector<Notice> WithCode(UINT code) {
-        std::vector<Notice> found;
-        for (const Notice& n : Notices())
-            if (n.code == code) found.push_back(n);
-        return found;
-    }
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (msg == WM_NOTIFY) {
-            const auto* head = reinterpret_cast<const VelNotifyHeader*>(lParam);
-            Notice n = {wParam, head->hwndFrom, head->idFrom, head->code, head->itemId, {}};
-            if (head->code == velnotify::NotifyInvalidateRect ||
-                head->code == velnotify::NotifyRealWndResized)
-                n.rect = reinterpret_cast<const VelNotifyInvalidateRect*>(lParam)->rect;
-            Notices().push_back(n);
-            return 0;
-        }
-        return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-
-    HWND m_hwnd = nullptr;
-};
+// The container window of the tests' element trees.
+using Notice = skintest::Notice;
+using RecorderWindow = skintest::NotifyRecorder;
 
 // A layout whose body holds the given elements, laid out in a client area of the given size.
 class TestLayout {

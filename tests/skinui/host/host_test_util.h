@@ -36,77 +36,8 @@ inline void PrepareResources() {
                     "<class name='hov' crbg='0000FF' crbghover='00FF00'/>");
 }
 
-struct Notice {
-    WPARAM wParam;
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-    UINT itemId;
-    std::string name; // NotifyClick only
-};
-
-// A top-level window that stands for the dialog: it keeps every WM_NOTIFY and every system
-// command (without carrying them out, so that no move loop starts).
-class OwnerWindow {
-public:
-    explicit OwnerWindow(DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN) {
-        static const wchar_t* const kClass = L"VelHostTestOwner";
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSW wc = {};
-            wc.lpfnWndProc = &OwnerWindow::Proc;
-            wc.hInstance = ::GetModuleHandleW(nullptr);
-            wc.lpszClassName = kClass;
-            registered = ::RegisterClassW(&wc) != 0;
-        }
-        m_hwnd = ::CreateWindowExW(0, kClass, L"", style, 0, 0, 400, 300, nullptr, nullptr,
-                                   ::GetModuleHandleW(nullptr), nullptr);
-        Notices().clear();
-        Commands().clear();
-    }
-    ~OwnerWindow() {
-        if (m_hwnd) ::DestroyWindow(m_hwnd);
-    }
-    OwnerWindow(const OwnerWindow&) = delete;
-    OwnerWindow& operator=(const OwnerWindow&) = delete;
-
-    HWND Hwnd() const { return m_hwnd; }
-    static std::vector<Notice>& Notices() {
-        static std::vector<Notice> notices;
-        return notices;
-    }
-    static std::vector<WPARAM>& Commands() {
-        static std::vector<WPARAM> commands;
-        return commands;
-    }
-    static std::vector<Notice> WithCode(UINT code) {
-        std::vector<Notice> found;
-        for (const Notice& n : Notices())
-            if (n.code == code) found.push_back(n);
-        return found;
-    }
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (msg == WM_NOTIFY) {
-            const auto* head = reinterpret_cast<const VelNotifyHeader*>(lParam);
-            Notice n = {wParam, head->hwndFrom, head->idFrom, head->code, head->itemId, {}};
-            if (head->code == velnotify::NotifyClick) {
-                const char* name = reinterpret_cast<const VelNotifyClick*>(lParam)->elementName;
-                n.name = name ? name : "(null)";
-            }
-            Notices().push_back(n);
-            return 0;
-        }
-        if (msg == WM_SYSCOMMAND) {
-            Commands().push_back(wParam);
-            return 0;
-        }
-        return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-
-    HWND m_hwnd = nullptr;
-};
+// The dialog that owns the view.
+using OwnerWindow = skintest::NotifyRecorder;
 
 inline LPARAM At(POINT p) {
     return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
