@@ -1,10 +1,10 @@
 #include "app/application.h"
 
-#include <shlobj.h>
-
 #include "app/command_line.h"
 #include "app/install_log.h"
+#include "engine/install_root.h"
 #include "engine/ninsall.h"
+#include "installer_ui/main_dlg.h"
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
 #include "skinui/resources/vel_resource_manager.h"
@@ -86,13 +86,6 @@ bool IsSilentByOemIni() {
     return ::lstrcmpW(value, L"1") == 0;
 }
 
-std::wstring GetDefaultInstallPath() {
-    wchar_t folder[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PROGRAM_FILES, FALSE) || folder[0] == 0)
-        return std::wstring();
-    return platform::WithTrailingBackslash(folder) + L"Norvane\\Tovra";
-}
-
 BOOL AppInit() {
     WriteLog("g_Install.Init ...");
     BOOL ok = g_Install.Init();
@@ -113,21 +106,6 @@ namespace {
 std::wstring CutAtLastBackslash(const std::wstring& path) {
     size_t pos = path.rfind(L'\\');
     return pos == std::wstring::npos ? std::wstring() : path.substr(0, pos);
-}
-
-std::wstring ReadInstallRoot() {
-    platform::RegKey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tovra", 0, KEY_READ, key.put()) != ERROR_SUCCESS)
-        return std::wstring();
-    wchar_t value[MAX_PATH + 1] = {};
-    DWORD type = 0;
-    DWORD bytes = MAX_PATH * sizeof(wchar_t);
-    if (::RegQueryValueExW(key.get(), L"InstallRoot", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ)
-        return std::wstring();
-    value[bytes / sizeof(wchar_t) < MAX_PATH ? bytes / sizeof(wchar_t) : MAX_PATH] = 0;
-    return value;
 }
 
 }  // namespace
@@ -158,8 +136,42 @@ BOOL InstallSilent() {
     return (g_Install.WaitInstall(INFINITE) && g_Install.m_bResult) ? 1 : 0;
 }
 
+namespace {
+int g_nExitCode = 0;
+void* g_pInstanceView = nullptr;
+}  // namespace
+
+void SetInstanceMappingView(void* view) { g_pInstanceView = view; }
+
+void SetExitCode(int code) { g_nExitCode = code; }
+int GetExitCode() { return g_nExitCode; }
+
+namespace {
+
+// Waits for the install worker while still answering the messages other threads send to this one:
+// the extraction reports its bytes with SendMessage and would otherwise wait for ever.
+void WaitForWorker() {
+    while (!g_Install.WaitInstall(0)) {
+        HANDLE thread = g_Install.m_hThread;
+        if (::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+            MSG message;
+            ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+    }
+}
+
+}  // namespace
+
 BOOL InstallWithWindow() {
-    // The skinned window is not part of this build yet: nothing is installed in window mode.
-    WriteLog("InstallWithWindow: no installer window in this build");
+    CMainDlg dialog;
+    dialog.m_strImageDir = g_Install.m_strTempDir + L"install_res\\";
+    dialog.m_pInstanceView = g_pInstanceView;
+    dialog.DoModal();
+    if (!dialog.WasCreated()) WriteLog("the installer window could not be created");
+    if (dialog.ExitConfirmed()) SetExitCode(1);
+    // A failure report ends the window while the worker still finishes its last steps; the process
+    // must not exit under it.
+    WaitForWorker();
     return g_Install.m_bResult;
 }
+

@@ -31,6 +31,10 @@ BOOL InstallWithWindow();
 bool IsRestartPending();
 bool IsSilentByOemIni();
 void UpdatePcaEntry();
-std::wstring GetDefaultInstallPath();
+// The exit code asked for by a run mode (the window's confirmed exit gives 1); 0 when none was.
+void SetExitCode(int code);
+int GetExitCode();
+// The single-instance shared memory (null when it is not mapped); the window stores its handle there.
+void SetInstanceMappingView(void* view);
 // The Windows version check on a GetVersion value: XP (5.1) and later.
 bool IsWinXPAndLater(DWORD version);

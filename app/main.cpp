@@ -35,6 +35,7 @@ bool AnotherInstanceRunning() {
     }
     g_hInstanceMapping = mapping;
     g_pInstanceView = view;
+    SetInstanceMappingView(view);
     return existed;
 }
 
@@ -43,9 +44,6 @@ void ShowStartupMessage(const wchar_t* text) {
 }
 
 }  // namespace
-
-// The window stores its handle here once it exists.
-void* GetInstanceMappingView() { return g_pInstanceView; }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     int exitCode = 0;
@@ -87,6 +85,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     }
 
     StopLog();
+    if (exitCode == 0) exitCode = GetExitCode();
     if (exitCode == 0 && runResult == 0) exitCode = 2;
     return exitCode;
 }

@@ -21,6 +21,7 @@ namespace {
 // One cached window per sending site: the to-disk writer and the memory-file writer.
 ProgressWindowCache g_diskWriterWindow;
 ProgressWindowCache g_memoryWriterWindow;
+ProgressWindowCache g_memoryTotalWindow;
 
 // The reader may look for the archive's start this far into the data.
 const UInt64 kMaxCheckStartPosition = 4194304;
@@ -444,6 +445,12 @@ HRESULT C7zExtractImpl::ExtractMemoryFiles(const wchar_t* folder) {
     try {
         m_strBaseDir = platform::WithTrailingBackslash(folder ? folder : L"");
         NFunction::CreateDeepDirectory(m_strBaseDir);
+        // The decode announced its total before any window existed: the bytes written now are
+        // announced again, so that the counts that follow have a total to be measured against.
+        ULONGLONG total = 0;
+        for (const auto& entry : m_memFiles)
+            for (const auto& file : entry.second) total += file->size;
+        g_memoryTotalWindow.Send(WM_SETTOTALFILESIZE, &total);
         for (const auto& entry : m_memFiles) {
             if (entry.first != L".") NFunction::CreateDeepDirectory(m_strBaseDir + entry.first);
             for (const auto& file : entry.second) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the sample installer with our packer (packet 0 and the sample product) and installs it
-# silently twice into a fresh Wine prefix of the build tree: once on a clean machine, once over the
-# first install (the old version's uninstaller runs and the user's settings survive).
+# Builds the sample installer with our packer (packet 0 and the sample product) and installs it twice
+# into a fresh Wine prefix of the build tree: silently on a clean machine, then over the first install
+# in the installer's window (the old version's uninstaller runs and the user's settings survive). With
+# a display the window is the user's to click; without one it runs on an X server of its own, driven
+# like a user would, with a screenshot of each state and a contact sheet in build/demo/shots/.
 # Usage: demo.sh BIN_DIR BUILD_DIR
 set -uo pipefail
 bin=${1:?usage}; build=${2:?usage}
@@ -36,9 +38,21 @@ echo "== the user signs in: HKCU\\SOFTWARE\\Tovra UserName and SyncRoot set"
 run reg add 'HKCU\SOFTWARE\Tovra' /v UserName /d demo-user /f >/dev/null 2>&1
 run reg add 'HKCU\SOFTWARE\Tovra' /v SyncRoot /d 'D:\Sorbix' /f >/dev/null 2>&1
 
-echo "== second install over the first: SorbixSetup.exe /s"
-( cd "$demo/run" && run SorbixSetup.exe /s )
-echo "== exit code: $?"
+# The prefix's Wine processes started without a display; the window needs ones that have it.
+"$root/scripts/wine-prefix.sh" stop "$prefix"
+if [ -n "${DISPLAY:-}" ] && [ -z "${NORVANE_DEMO_HEADLESS:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  echo "== second install over the first, in the window: click through it on your display"
+  ( cd "$demo/run" && run SorbixSetup.exe )
+  echo "== exit code: $?"
+else
+  echo "== second install over the first, in the window (no display here: an X server of its own, driven"
+  echo "   with xdotool, a screenshot of each state)"
+  /usr/bin/python3 "$root/scripts/demo_window.py" "$root" "$bin" "$prefix" "$demo/run" "$demo/shots"
+fi
+echo "== installed tree (C:\\Sorbix Demo\\Tovra):"
+( cd "$prefix/drive_c/Sorbix Demo/Tovra" 2>/dev/null && find . -type f | sort )
+echo "== the old copy in Program Files is gone: $( [ -e "$installed" ] && echo no || echo yes )"
+
 echo "== the user's settings after the second install:"
 run reg query 'HKCU\SOFTWARE\Tovra' 2>/dev/null | tr -d '\r' | grep -E 'UserName|SyncRoot'
 

@@ -10,5 +10,7 @@
 #endif
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
-    return tovra::RecordCommandLine(TOVRA_PROGRAM_NAME) ? 0 : 1;
+    const bool recorded = tovra::RecordCommandLine(TOVRA_PROGRAM_NAME);
+    tovra::WaitWhileHeld(TOVRA_PROGRAM_NAME);
+    return recorded ? 0 : 1;
 }

@@ -135,6 +135,7 @@ bool MakeShortcuts(const Settings& s) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     tovra::RecordCommandLine(L"config.exe");
+    tovra::WaitWhileHeld(L"config.exe");
     Settings s = ParseSwitches();
     if (!WriteRegistry(s)) return 1;
     HRESULT com = ::CoInitialize(nullptr);

@@ -89,4 +89,16 @@ bool RecordCommandLine(const wchar_t* programName) {
     return false;
 }
 
+void WaitWhileHeld(const wchar_t* programName) {
+    wchar_t dir[MAX_PATH] = {};
+    const DWORD n = ::GetEnvironmentVariableW(L"TOVRA_HOLD_DIR", dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    const std::wstring gate = WithBackslash(dir) + programName + L".hold";
+    // Bounded, so that a forgotten gate cannot keep an installer waiting for ever.
+    for (int waited = 0; waited < 10 * 60 * 1000; waited += 50) {
+        if (::GetFileAttributesW(gate.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+        ::Sleep(50);
+    }
+}
+
 } // namespace tovra

@@ -24,6 +24,10 @@ std::wstring RecordFilePath();
 // The arguments are the command line after the program's own token, blanks included, so a test
 // sees the switch text the installer composed, character for character.
 bool RecordCommandLine(const wchar_t* programName);
+// When the environment variable TOVRA_HOLD_DIR names a folder that holds "<program name>.hold",
+// waits until that file is gone (at most ten minutes): a test or the demo holds the installer at a
+// known step, looks at it, then lets it go on by deleting the file.
+void WaitWhileHeld(const wchar_t* programName);
 // The command line without the program's own token (quoted or not); nothing is trimmed.
 std::wstring ArgumentsOf(const std::wstring& commandLine);
 

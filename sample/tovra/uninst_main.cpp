@@ -133,6 +133,7 @@ void ClearUserValues() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     tovra::RecordCommandLine(L"uninst.exe");
+    tovra::WaitWhileHeld(L"uninst.exe");
     Settings s = ParseSwitches();
     if (!s.silent &&
         ::MessageBoxW(nullptr, L"确定要卸载 Sorbix 吗？", L"Sorbix", MB_YESNO | MB_ICONQUESTION) != IDYES)

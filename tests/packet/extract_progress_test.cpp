@@ -116,7 +116,7 @@ TEST(ExtractProgress, ToDiskSendsTheTotalOnceThenEveryWrite) {
         EXPECT_EQ(r.thread, Recorder::m_threadId);
 }
 
-TEST(ExtractProgress, MemoryModeSendsTheTotalWhileDecodingAndOneCountPerFile) {
+TEST(ExtractProgress, MemoryModeSendsTheTotalWhileDecodingAndAgainBeforeOneCountPerFile) {
     extracttest::Fixture f;
     ASSERT_TRUE(extracttest::MakeFixture(L"progress_mem",
                                          "-m0=BCJ2 -m1=LZMA -m2=LZMA -m3=LZMA -mb0s0:1 "
@@ -132,13 +132,17 @@ TEST(ExtractProgress, MemoryModeSendsTheTotalWhileDecodingAndOneCountPerFile) {
     EXPECT_EQ(decoded[0].message, WM_SETTOTALFILESIZE);
     EXPECT_EQ(decoded[0].value, bytes);
 
+    // The decode usually ends before the window exists: writing announces its total again, so
+    // that the window measures the counts against it.
     ASSERT_EQ(x->ExtractMemoryFiles((f.dir + L"out").c_str()), S_OK);
     std::vector<Received> written = TakeReceived();
-    EXPECT_EQ(written.size(), f.order.size());
+    ASSERT_EQ(written.size(), f.order.size() + 1);
+    EXPECT_EQ(written[0].message, WM_SETTOTALFILESIZE);
+    EXPECT_EQ(written[0].value, bytes);
     unsigned long long sum = 0;
-    for (const Received& r : written) {
-        EXPECT_EQ(r.message, WM_ADDCURRENTFILESIZE);
-        sum += r.value;
+    for (size_t i = 1; i < written.size(); ++i) {
+        EXPECT_EQ(written[i].message, WM_ADDCURRENTFILESIZE);
+        sum += written[i].value;
     }
     EXPECT_EQ(sum, bytes);
 }

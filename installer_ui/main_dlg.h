@@ -1,0 +1,75 @@
+#pragma once
+// The installer's one window: the install folder and three options, the folder editor with the
+// system's folder browser, the checks of the chosen folder, the start of the install worker, and the
+// progress page until the worker ends, after which the window closes by itself.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "installer_ui/nrich_edit.h"
+#include "platform/unique_handle.h"
+#include "skinui/host/vel_dialog_impl.h"
+
+class CMainDlg : public CVelDialogImpl {
+public:
+    // The codes DoModal returns.
+    static constexpr int kInstallEnded = 0;
+    static constexpr int kUserLeft = 2;
+
+    CMainDlg();
+    ~CMainDlg() override;
+
+    // The engine's progress callback (worker thread); context is the window object.
+    static int __cdecl OnInstallProgress(int nProgress, int nStep, int errorCode, const wchar_t* text,
+                                         void* context);
+
+    // True once the user confirmed leaving: the installer then exits with 1.
+    bool ExitConfirmed() const { return m_bExitConfirmed; }
+    // False when DoModal could not make the window (no layout, no window).
+    bool WasCreated() const { return m_bCreated; }
+
+    BOOL m_bLicenceAccepted = 1;
+    std::wstring m_strInstallPath;
+    std::wstring m_strImageDir;
+    int m_nDesktopShortcut = 1;
+    int m_nOfferQuillo = 1;
+    int m_nOfferBrowser = 1;
+    int m_nProgressCount = 0;
+    int m_nLastProgress = 0;
+    std::unique_ptr<NRichEdit> m_pPathEdit;
+
+    // Set by the creator: the single-instance shared memory whose first 32 bits receive the window
+    // handle (null when it is not mapped).
+    void* m_pInstanceView = nullptr;
+
+protected:
+    LRESULT OnOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+private:
+    LRESULT OnInitDialog();
+    void OnClick(UINT itemId);
+    void OnOptionClick();
+    void OnShowFolderEditor();
+    void OnBackFromFolderEditor();
+    void OnBrowseFolder();
+    void OnInstall();
+    void OnExitConfirmation();
+    void ShowProgressPage();
+    void OnProgressReport(int nProgress, int nStep, int errorCode);
+    void OnCompletionTimer();
+    bool OnSysCommand(WPARAM command);
+    bool InstallingPageShown();
+    // Shows a refusal of the chosen folder; the window stays as it is.
+    void Refuse(const wchar_t* text);
+    // A folder may stand on a drive whose free space is below what the product needs, or cannot
+    // be read: both refuse the folder.
+    bool HasEnoughSpace(const std::wstring& path, bool& queried);
+
+    platform::IconHandle m_hBigIcon;
+    platform::IconHandle m_hSmallIcon;
+    // The window handle the worker posts its reports to; read on the worker thread.
+    HWND volatile m_hReportWnd = nullptr;
+    bool m_bExitConfirmed = false;
+    bool m_bCreated = false;
+};

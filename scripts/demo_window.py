@@ -1,0 +1,129 @@
+"""The demo's tour of the installer window on a machine without a display: the installer runs on
+an X server of its own over the demo's Wine prefix and is driven like a user would drive it (the
+options page, the folder editor with a typed folder, a refused folder, the install over the
+previous version), with a screenshot of each state and one contact sheet of them all.
+
+Usage: demo_window.py SOURCE_DIR BIN_DIR PREFIX RUN_DIR SHOTS_DIR"""
+import os
+import sys
+import time
+
+from PIL import Image, ImageDraw, ImageFont
+
+source_dir, tools_bin, prefix, run_dir, shots = sys.argv[1:6]
+sys.path.insert(0, os.path.join(source_dir, "tests", "installer_ui"))
+from window_driver import BAR, TIPS, Display, InstallerWindow, Wine, bar_fill, wait_for  # noqa: E402
+
+os.makedirs(shots, exist_ok=True)
+for name in os.listdir(shots):
+    os.unlink(os.path.join(shots, name))
+holds = os.path.join(run_dir, "holds")
+os.makedirs(holds, exist_ok=True)
+
+display = Display()
+wine = Wine(source_dir, prefix, display.name, tools_bin)
+taken = []
+
+
+def shot(window, name, caption):
+    path = os.path.join(shots, "%02d-%s.png" % (len(taken) + 1, name))
+    picture = window.image()
+    left, top = window.origin
+    picture.crop((max(left - 40, 0), max(top - 40, 0), min(left + 790, picture.width),
+                  min(top + 540, picture.height))).save(path)
+    taken.append((path, caption))
+    print("   screenshot %s: %s" % (os.path.basename(path), caption), flush=True)
+
+
+def hold(name):
+    open(os.path.join(holds, name + ".hold"), "w").close()
+
+
+def release(name):
+    os.unlink(os.path.join(holds, name + ".hold"))
+
+
+def started(record, program):
+    if not os.path.exists(record):
+        return False
+    with open(record, "rb") as f:
+        return any(line.startswith(program.encode() + b"|") for line in f.read().splitlines())
+
+
+try:
+    record = os.path.join(prefix, "drive_c", "demo_cmdlines.txt")
+    hold("uninst.exe")
+    hold("config.exe")
+    w = InstallerWindow(wine, "SorbixSetup.exe", cwd=run_dir, extra_env={
+        "TOVRA_CMDLINES": "C:\\demo_cmdlines.txt", "TOVRA_HOLD_DIR": "Z:" + holds.replace("/", "\\")})
+    w.wait_shown()
+    shot(w, "options", "Options: the folder of the installed copy, licence and three options")
+
+    w.click("change_folder")
+    wait_for("the folder editor", w.edit_box)
+    w.select_all_and_type("E:abc")
+    shot(w, "folder-editor", "Folder editor: a folder typed into the edit box")
+    w.click("install")
+    wait_for("the refusal", w.message_box)
+    time.sleep(0.3)
+    shot(w, "refusal", "A malformed folder is refused; the window stays as it was")
+    w.answer_message_box()
+
+    w.select_all_and_type("C:\\Sorbix Demo")
+    w.click("back")
+    wait_for("the options page", lambda: w.edit_box() is None)
+    shot(w, "back", "Back on the options page with the typed folder")
+    w.click("install")
+
+    wait_for("the old version's uninstaller", lambda: started(record, "uninst.exe"))
+    wait_for("the step picture", lambda: bar_fill(w) > 0)
+    shot(w, "progress-uninstall", "Installing: the previous version is being removed by its own uninstaller")
+    release("uninst.exe")
+    wait_for("config.exe", lambda: started(record, "config.exe"))
+    wait_for("the bar past the extraction", lambda: bar_fill(w) > (BAR[2] - BAR[0]) * 0.84)
+    shot(w, "progress-items", "Installing: files written, the post-install programs run")
+    release("config.exe")
+
+    # The full bar shows for a moment before the window closes by itself.
+    last = None
+    while w.ended() is None:
+        try:
+            picture = w.image()
+        except Exception:  # noqa: BLE001 - the window may be gone between two looks
+            break
+        if w.find() is None:
+            break
+        last = picture
+        if bar_fill(w, picture) >= BAR[2] - BAR[0] - 2:
+            break
+    if last is not None:
+        path = os.path.join(shots, "%02d-done.png" % (len(taken) + 1))
+        left, top = w.origin
+        last.crop((max(left - 40, 0), max(top - 40, 0), min(left + 790, last.width),
+                   min(top + 540, last.height))).save(path)
+        taken.append((path, "Done: the bar is full, and the window closes by itself"))
+        print("   screenshot %s: done" % os.path.basename(path), flush=True)
+    code = w.wait_exit()
+    print("== exit code of the window install: %d" % code, flush=True)
+finally:
+    wine.stop()
+    display.close()
+
+# One contact sheet: the shots two by two, each with its caption.
+font_path = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+font = ImageFont.truetype(font_path, 18) if os.path.exists(font_path) else ImageFont.load_default()
+cell_w, cell_h, caption_h = 415, 290, 34
+columns = 2
+rows = (len(taken) + columns - 1) // columns
+sheet = Image.new("RGB", (columns * cell_w + 10, rows * (cell_h + caption_h) + 10), (240, 242, 245))
+draw = ImageDraw.Draw(sheet)
+for i, (path, caption) in enumerate(taken):
+    with Image.open(path) as im:
+        thumb = im.convert("RGB")
+    thumb.thumbnail((cell_w - 10, cell_h - 10))
+    x = 10 + (i % columns) * cell_w
+    y = 10 + (i // columns) * (cell_h + caption_h)
+    sheet.paste(thumb, (x, y))
+    draw.text((x, y + thumb.height + 4), "%d. %s" % (i + 1, caption), fill=(22, 43, 91), font=font)
+sheet.save(os.path.join(shots, "all.png"))
+print("== screenshots in %s, contact sheet %s" % (shots, os.path.join(shots, "all.png")), flush=True)

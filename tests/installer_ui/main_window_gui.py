@@ -1,0 +1,323 @@
+"""The installer window end to end: the real installer, started without switches on an X server
+and in a Wine prefix of its own, driven with real clicks and keys. Each case checks what the user
+sees (message box texts, pictures on screen) and what really happened (the exit code, the files on
+disk, the install log, the command lines the sample product received).
+
+Environment (set by the test build): SHIP_BIN_DIR, TEST_BIN_DIR, SOURCE_DIR, TEST_WORK_DIR."""
+import os
+import shutil
+import subprocess
+import sys
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_driver import (BAR, INSTALL_BUTTON, TIPS, Display, Failure, InstallerWindow, Wine,  # noqa: E402
+                           bar_fill, mount_small_drive, read_log, unmount_small_drive, wait_for)
+
+BAD_FOLDER = "您选择的路径不正确，请重新选择。"
+DRIVE_ROOT = "不能安装在根目录，请重新选择。"
+NO_SPACE = "您选择的磁盘空间不足，请重新选择。"
+EXIT_QUESTION = "退出安装程序将无法完成安装，确定退出安装吗？"
+BROWSE_TITLE = "请选择 NorvaneSorbix 安装路径"
+DEFAULT_FOLDER = "C:\\Program Files\\Norvane\\Tovra\\"
+
+FORGET_PRODUCT = """[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Tovra]
+[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovra]"""
+
+
+def env_dir(name):
+    value = os.environ.get(name)
+    if not value:
+        raise SystemExit("%s is not set: run this through the test build" % name)
+    return value
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Suite:
+    def __init__(self):
+        self.ship_bin = env_dir("SHIP_BIN_DIR")
+        self.work = os.path.join(env_dir("TEST_WORK_DIR"), "main_window_gui")
+        shutil.rmtree(self.work, ignore_errors=True)
+        os.makedirs(self.work)
+        self.display = Display()
+        self.wine = Wine(env_dir("SOURCE_DIR"), os.path.join(self.work, "prefix"), self.display.name,
+                         self.ship_bin)
+        self.wine.create_prefix()
+        # The install log is switched on by this key.
+        self.wine.import_registry("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Test]")
+        self.run_dir = os.path.join(self.work, "run")
+        os.makedirs(self.run_dir)
+        self.installer = os.path.join(self.run_dir, "SorbixSetup.exe")
+        sample = os.path.join(self.ship_bin, "..", "sample")
+        subprocess.run([os.path.join(self.ship_bin, "mkinstaller"), "--stub", os.path.join(self.ship_bin, "setup.exe"),
+                        "--out", self.installer, os.path.join(sample, "packet0"), os.path.join(sample, "product")],
+                       check=True, stdout=subprocess.DEVNULL)
+        self.holds = os.path.join(self.work, "holds")
+        os.makedirs(self.holds)
+        self.tips = os.path.join(sample, "packet0", "install_res")
+        self.window = None
+
+    def close(self):
+        if self.window:
+            self.window.kill()
+        self.wine.stop()
+        self.display.close()
+
+    # --- one installer run ---
+    def start(self, hold=()):
+        """Starts the installer without switches; programs named in `hold` wait for release()."""
+        for name in os.listdir(self.holds):
+            os.unlink(os.path.join(self.holds, name))
+        for name in hold:
+            open(os.path.join(self.holds, name + ".hold"), "w").close()
+        log = self.log_path()
+        if log:
+            os.unlink(log)
+        self.cmdlines = self.wine.drive_c("cmdlines.txt")
+        if os.path.exists(self.cmdlines):
+            os.unlink(self.cmdlines)
+        self.window = InstallerWindow(self.wine, "SorbixSetup.exe", cwd=self.run_dir, extra_env={
+            "TOVRA_CMDLINES": "C:\\cmdlines.txt", "TOVRA_HOLD_DIR": "Z:" + self.holds.replace("/", "\\")})
+        self.window.wait_shown()
+        return self.window
+
+    def release(self, name):
+        os.unlink(os.path.join(self.holds, name + ".hold"))
+
+    def log_path(self):
+        for root, _, files in os.walk(self.wine.drive_c("users")):
+            if "tovrasetup.log" in files:
+                return os.path.join(root, "tovrasetup.log")
+        return None
+
+    def log(self):
+        return read_log(self.wine)
+
+    def record(self):
+        if not os.path.exists(self.cmdlines):
+            return ""
+        with open(self.cmdlines, "rb") as f:
+            return f.read().decode("utf-8", errors="replace").replace("\r", "")
+
+    def started(self, program):
+        return any(line.startswith(program + "|") for line in self.record().splitlines())
+
+    def product(self, folder):
+        """The Linux path of a Windows folder on drive C: of the prefix."""
+        return self.wine.drive_c(*folder[3:].split("\\"))
+
+    def tip_shown(self, step, picture=None):
+        from PIL import Image, ImageChops
+        with Image.open(os.path.join(self.tips, "%d.png" % (200 + step))) as im:
+            tip = im.convert("RGB")
+        shown = self.window.crop(TIPS, picture).resize(tip.size)
+        difference = ImageChops.difference(shown, tip).convert("L")
+        return sum(1 for v in difference.getdata() if v > 24) < tip.width * tip.height // 50
+
+    # --- the cases ---
+    def case_first_page_licence_refusals_browse_and_exit(self):
+        w = self.start()
+        log = self.log()
+        expect("reg installPath: orgPath:" in log, "the window read no install root:\n" + log)
+        enabled = w.crop(INSTALL_BUTTON)
+
+        # Without the licence the install button turns grey, and neither it nor Enter does anything.
+        w.click("licence")
+        wait_for("the install button disabled", lambda: w.crop(INSTALL_BUTTON) != enabled, limit=30)
+        w.click("install")
+        w.key("Return")
+        w.click("change_folder")
+        edit = wait_for("the folder editor", w.edit_box)
+        expect(edit["text"] == DEFAULT_FOLDER, "the editor shows %r" % edit["text"])
+        expect("setup1" not in self.log() and w.message_box() is None, "a refused install went on")
+        w.click("back")
+        w.click("licence")
+        wait_for("the install button enabled", lambda: w.crop(INSTALL_BUTTON) == enabled, limit=30)
+
+        # Typed folders that are refused: the button and Enter in the edit box give the same answer.
+        w.click("change_folder")
+        wait_for("the folder editor", w.edit_box)
+        for typed, message, how in (("E:abc", BAD_FOLDER, "button"), ("C:\\a;b", BAD_FOLDER, "enter"),
+                                    ("C:", DRIVE_ROOT, "button")):
+            w.select_all_and_type(typed)
+            if how == "button":
+                w.click("install")
+            else:
+                w.xdotool("key", "Return")
+            text = w.answer_message_box()
+            expect(text == message, "%r gave %r" % (typed, text))
+            expect(w.find() is not None and w.edit_box() is not None, "the window changed after a refusal")
+
+        # The folder browser opens with its title; cancelling it changes nothing.
+        w.click("browse")
+        browser = wait_for("the folder browser", lambda: w.dialog_with_text(BROWSE_TITLE))
+        left, top, right, bottom = browser["rect"]
+        w.xdotool("mousemove", (left + right) // 2, top + 5)
+        w.xdotool("key", "Escape")
+        wait_for("the folder browser to close", lambda: w.dialog_with_text(BROWSE_TITLE) is None)
+        expect(w.edit_box()["text"] == "C:", "cancelling the browser changed the folder")
+
+        # The close button asks; Cancel stays, OK leaves with 1 and installs nothing.
+        w.click("close")
+        expect(w.answer_message_box("Escape") == EXIT_QUESTION, "not the exit question")
+        expect(w.find() is not None, "Cancel closed the window")
+        w.click("close")
+        expect(w.answer_message_box("Return") == EXIT_QUESTION, "not the exit question")
+        code = w.wait_exit()
+        expect(code == 1, "exit code %d after leaving" % code)
+        expect(not os.path.exists(self.wine.drive_c("Program Files", "Norvane", "Tovra")), "something was installed")
+        expect(self.record() == "", "a product program ran:\n" + self.record())
+
+    def case_alt_f4_before_installing_leaves_at_once(self):
+        w = self.start()
+        w.key("alt+F4")
+        code = w.wait_exit()
+        expect(code == 2, "exit code %d after Alt+F4" % code)
+        expect("setup1" not in self.log(), "Alt+F4 started an install")
+
+    def case_typed_folder_with_two_backslashes_offers_declined(self):
+        self.wine.import_registry(FORGET_PRODUCT)
+        w = self.start(hold=["config.exe"])
+        w.click("offer_browser")
+        w.click("offer_quillo")
+        w.click("change_folder")
+        wait_for("the folder editor", w.edit_box)
+        w.select_all_and_type("C:\\E2E Apps\\\\")
+        w.click("install")
+
+        # Held in the post-install items: the page shows tip3 over the others and a bar near 88 %.
+        wait_for("config.exe to start", lambda: self.started("config.exe"))
+        wait_for("the bar past the extraction", lambda: bar_fill(w) > (BAR[2] - BAR[0]) * 0.84)
+        picture = w.image()
+        expect(self.tip_shown(3, picture), "tip3 is not shown while the items run")
+        # Minimise, close and Alt+F4 do nothing now: the window stays until the worker has ended,
+        # which only the completion path logs ("EndDialog").
+        w.click("close")
+        w.click("minimise")
+        w.key("alt+F4")
+        expect(w.find() is not None and self.tip_shown(3), "the window went away during the install")
+        self.release("config.exe")
+        code = w.wait_exit()
+        expect(code == 0, "exit code %d" % code)
+        expect(w.message_box() is None, "a message box is left")
+        expect("EndDialog" in self.log(), "the window did not wait for the end of the install")
+
+        product = self.product("C:\\E2E Apps\\Tovra")
+        expect(os.path.isfile(os.path.join(product, "config.exe")), "nothing in C:\\E2E Apps\\Tovra")
+        log = self.log()
+        expect("installPath: orgPath:C:\\E2E Apps\n" in log.replace("\r", ""), "the engine's folder:\n" + log)
+        record = self.record()
+        expect('config.exe|  /DesktopState=1 /InstallPath="C:\\E2E Apps\\Tovra"' in record, record)
+        expect(not self.started("quillodl_sx.exe") and not self.started("sorbixTool.exe"),
+               "a declined offer ran:\n" + record)
+        expect(not os.path.exists(os.path.join(product, "res", "quillodl_sx.exe")), "declined downloader kept")
+
+    def case_over_the_previous_version_tovra_kept_offers_accepted(self):
+        # The previous case's install is the previous version; the user signed in meanwhile.
+        self.wine.import_registry('[HKEY_CURRENT_USER\\SOFTWARE\\Tovra]\n"UserName"="gui-user"')
+        w = self.start(hold=["uninst.exe", "config.exe"])
+        w.click("desktop_shortcut")
+        w.click("change_folder")
+        edit = wait_for("the folder editor", w.edit_box)
+        expect(edit["text"] == "C:\\E2E Apps\\Tovra\\", "the previous root is not offered: %r" % edit["text"])
+        w.select_all_and_type("C:\\Kept\\Tovra")
+        w.key("Return")
+
+        wait_for("the old uninstaller to start", lambda: self.started("uninst.exe"))
+        wait_for("tip1", lambda: self.tip_shown(1))
+        early = bar_fill(w)
+        self.release("uninst.exe")
+        wait_for("config.exe to start", lambda: self.started("config.exe"))
+        wait_for("the bar past the extraction", lambda: bar_fill(w) > (BAR[2] - BAR[0]) * 0.84)
+        expect(self.tip_shown(3), "tip3 is not shown while the items run")
+        expect(early < bar_fill(w), "the bar did not move on (%d)" % early)
+        self.release("config.exe")
+        code = w.wait_exit()
+        expect(code == 0, "exit code %d" % code)
+
+        expect(os.path.isfile(os.path.join(self.product("C:\\Kept\\Tovra"), "config.exe")),
+               "\\Tovra was not kept as the product folder")
+        expect(not os.path.exists(self.product("C:\\Kept\\Tovra\\Tovra")), "a second Tovra folder")
+        record = self.record()
+        expect('config.exe|  /DesktopState=0 /InstallPath="C:\\Kept\\Tovra"' in record, record)
+        expect(" /InstallCover" in record, "config.exe was not told about the previous version:\n" + record)
+        expect(self.started("quillodl_sx.exe") and self.started("sorbixTool.exe"), "accepted offers:\n" + record)
+        user = self.wine.run(["reg", "query", "HKCU\\SOFTWARE\\Tovra", "/v", "UserName"], check=False)
+        expect(b"gui-user" in user.stdout, "the user's settings were lost")
+
+    def case_lower_case_tovra_and_the_back_link(self):
+        self.wine.import_registry(FORGET_PRODUCT)
+        w = self.start()
+        w.click("change_folder")
+        wait_for("the folder editor", w.edit_box)
+        w.select_all_and_type("C:\\Lower\\tovra")
+        w.click("back")
+        wait_for("the editor hidden", lambda: w.edit_box() is None)
+        w.click("install")
+        code = w.wait_exit()
+        expect(code == 0, "exit code %d" % code)
+        expect(os.path.isfile(os.path.join(self.product("C:\\Lower\\tovra\\Tovra"), "config.exe")),
+               "not installed into C:\\Lower\\tovra\\Tovra")
+        expect("installPath: orgPath:C:\\Lower\\tovra\n" in self.log().replace("\r", ""), self.log())
+
+    def case_disk_space(self):
+        self.wine.import_registry(FORGET_PRODUCT)
+        small = os.path.join(self.work, "drive_r")
+        exact = os.path.join(self.work, "drive_s")
+        mount_small_drive(self.wine, "R", 100, small)
+        mount_small_drive(self.wine, "S", 180, exact)
+        try:
+            w = self.start()
+            w.click("change_folder")
+            wait_for("the folder editor", w.edit_box)
+            w.select_all_and_type("R:\\Apps")
+            w.click("install")
+            expect(w.answer_message_box() == NO_SPACE, "a drive with 100 MiB free was not refused")
+            expect(os.path.isdir(os.path.join(small, "Apps")), "the typed folder was not made")
+            expect(not os.path.exists(os.path.join(small, "Apps", "Tovra")), "the empty product folder stayed")
+            # Exactly 180 MiB is enough.
+            w.select_all_and_type("S:\\Apps")
+            w.click("install")
+            code = w.wait_exit()
+            expect(code == 0, "exit code %d on a drive with 180 MiB free" % code)
+            expect(os.path.isfile(os.path.join(exact, "Apps", "Tovra", "config.exe")), "not installed on S:")
+        finally:
+            self.wine.stop()
+            unmount_small_drive(self.wine, "R", small)
+            unmount_small_drive(self.wine, "S", exact)
+
+
+def main():
+    suite = Suite()
+    failed = []
+    try:
+        cases = [name for name in dir(suite) if name.startswith("case_")]
+        cases.sort(key=lambda name: Suite.__dict__[name].__code__.co_firstlineno)
+        for name in cases:
+            try:
+                getattr(suite, name)()
+                print("PASS", name[5:], flush=True)
+            except Exception as error:  # noqa: BLE001 - every case reports and the next one runs
+                failed.append(name)
+                print("FAIL", name[5:] + ":", error, flush=True)
+                traceback.print_exc()
+                if suite.window:
+                    shot = os.path.join(suite.work, name + ".png")
+                    try:
+                        suite.window.screenshot(shot)
+                        print("     screenshot:", shot)
+                    except Exception:  # noqa: BLE001
+                        pass
+                    suite.window.kill()
+    finally:
+        suite.close()
+    print("%d of %d cases passed" % (len(cases) - len(failed), len(cases)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,301 @@
+"""Drives the real installer window from outside, as a user would: its own X server, its own Wine
+prefix, real mouse clicks and keys through xdotool, screenshots through ImageMagick, and what X
+cannot tell (window texts, message boxes) through the window_probe helper. The window tests and
+`make demo` both use it."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+# Where things are in the installer window (client coordinates; the window has no frame). They
+# follow from the window's layout document: 750 x 500, a header of 400 and a body of 100 pixels.
+SPOTS = {
+    "minimise": (697, 12),
+    "close": (730, 12),
+    "change_folder": (520, 382),  # the link "更改设置"
+    "licence": (252, 407),        # the check boxes, on their boxes
+    "desktop_shortcut": (252, 427),
+    "offer_browser": (252, 447),
+    "offer_quillo": (252, 467),
+    "install": (650, 440),
+    "browse": (521, 431),
+    "back": (527, 462),
+    "edit": (375, 432),
+}
+INSTALL_BUTTON = (580, 420, 720, 460)
+BAR = (250, 450, 711, 460)
+TIPS = (250, 425, 710, 449)
+PATH_TEXT = (308, 375, 496, 399)
+
+TITLE = " NorvaneSorbix 安装 "
+CAPTION = "NorvaneSorbix"
+
+LIMIT = float(os.environ.get("NORVANE_GUI_LIMIT", "120"))
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, condition, limit=LIMIT, step=0.1):
+    """Polls condition until it returns something true; raises with `what` after the limit."""
+    deadline = time.monotonic() + limit
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(step)
+
+
+class Display:
+    """An Xvfb server of its own, so that no other test's window lies over ours."""
+
+    def __init__(self, size="1024x768x24"):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size, "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise Failure("Xvfb did not start")
+                number += chunk
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class Wine:
+    """Runs programs in one prefix on one display."""
+
+    def __init__(self, source_dir, prefix, display, tools_bin):
+        self.source_dir = source_dir
+        self.prefix = prefix
+        self.display = display
+        self.tools_bin = tools_bin
+        self.env = dict(os.environ)
+        self.env.update({"WINEPREFIX": prefix, "WINEARCH": "win32", "WINEDEBUG": "-all",
+                         "WINEDLLOVERRIDES": "mscoree,mshtml=", "DISPLAY": display})
+        self.env.pop("NORVANE_WINEPREFIX", None)
+
+    def create_prefix(self):
+        subprocess.run([os.path.join(self.source_dir, "scripts/wine-prefix.sh"), "create", self.prefix],
+                       env=self.env, check=True)
+
+    def stop(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+
+    def run(self, args, cwd=None, check=True, extra_env=None):
+        """Runs a program to its end. Its output goes through files, not pipes: the Wine processes it
+        may start (the server, the desktop) keep its standard handles open long after it ended."""
+        env = dict(self.env, **(extra_env or {}))
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            code = subprocess.run(["wine"] + args, env=env, cwd=cwd, stdout=out, stderr=err).returncode
+            out.seek(0)
+            err.seek(0)
+            result = subprocess.CompletedProcess(args, code, out.read(), err.read())
+        if check and result.returncode != 0:
+            raise Failure("wine %s: exit %d %s" % (args, result.returncode, result.stderr.decode(errors="replace")))
+        return result
+
+    def start(self, args, cwd=None, extra_env=None):
+        env = dict(self.env, **(extra_env or {}))
+        return subprocess.Popen(["wine"] + args, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    def drive_c(self, *parts):
+        return os.path.join(self.prefix, "drive_c", *parts)
+
+    def import_registry(self, text):
+        """Imports a .reg text (lines after the header)."""
+        with tempfile.NamedTemporaryFile("wb", suffix=".reg", delete=False) as f:
+            body = "Windows Registry Editor Version 5.00\r\n\r\n" + text.replace("\n", "\r\n") + "\r\n"
+            f.write(b"\xff\xfe" + body.encode("utf-16-le"))
+            name = f.name
+        try:
+            self.run(["regedit", "/S", "Z:" + name.replace("/", "\\")])
+        finally:
+            os.unlink(name)
+
+    def windows(self):
+        """The visible top-level windows of the prefix, each with its children."""
+        out = self.run([os.path.join(self.tools_bin, "window_probe.exe")], check=False).stdout.decode(
+            "utf-8", errors="replace")
+        tops = []
+        for line in out.splitlines():
+            fields = line.split("\t")
+            if fields[0] == "top" and len(fields) >= 7:
+                left, top, right, bottom = (int(v) for v in fields[5].split(","))
+                tops.append({"hwnd": fields[1], "pid": fields[2], "class": fields[3], "title": fields[4],
+                             "rect": (left, top, right, bottom), "enabled": fields[6] == "1", "children": []})
+            elif fields[0] == "child" and tops and len(fields) >= 5:
+                tops[-1]["children"].append({"hwnd": fields[1], "class": fields[2], "text": fields[3],
+                                             "visible": fields[4] == "1"})
+        return tops
+
+
+class InstallerWindow:
+    """One running installer and its window."""
+
+    def __init__(self, wine, exe, args=(), cwd=None, extra_env=None):
+        self.wine = wine
+        self.process = wine.start([exe] + list(args), cwd=cwd, extra_env=extra_env)
+        self.origin = None
+
+    def find(self):
+        for w in self.wine.windows():
+            if w["title"] == TITLE:
+                return w
+        return None
+
+    def wait_shown(self):
+        w = wait_for("the installer window", lambda: self.ended() is None and self.find() or self.check_alive())
+        self.origin = w["rect"][:2]
+        # The first paint follows the window's creation; the install button is drawn last.
+        wait_for("the window painted", lambda: self.pixel(*SPOTS["install"]) != (0, 0, 0))
+        return w
+
+    def check_alive(self):
+        code = self.ended()
+        if code is not None:
+            raise Failure("the installer ended with %d before its window appeared" % code)
+        return None
+
+    def ended(self):
+        return self.process.poll()
+
+    def wait_exit(self, limit=LIMIT):
+        try:
+            return self.process.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            raise Failure("the installer did not end")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    # --- input ---
+    def xdotool(self, *args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], env=self.wine.env, check=True)
+
+    def click(self, spot):
+        x, y = SPOTS[spot] if isinstance(spot, str) else spot
+        self.xdotool("mousemove", self.origin[0] + x, self.origin[1] + y, "click", "1")
+
+    def key(self, *keys):
+        # The pointer over the window gives it the keyboard on a server without a window manager.
+        self.xdotool("mousemove", self.origin[0] + 20, self.origin[1] + 200)
+        self.xdotool("key", *keys)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "20", text)
+
+    def select_all_and_type(self, text):
+        self.click("edit")
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("key", "BackSpace")
+        self.type_text(text)
+
+    # --- what the window shows ---
+    def screenshot(self, path=None):
+        path = path or os.path.join(tempfile.gettempdir(), "norvane-shot-%d.png" % os.getpid())
+        subprocess.run(["import", "-window", "root", path], env=self.wine.env, check=True,
+                       stderr=subprocess.DEVNULL)
+        return path
+
+    def image(self):
+        from PIL import Image
+        path = self.screenshot()
+        with Image.open(path) as im:
+            picture = im.convert("RGB")
+        os.unlink(path)
+        return picture
+
+    def pixel(self, x, y):
+        if self.origin is None:
+            w = self.find()
+            if not w:
+                return (0, 0, 0)
+            self.origin = w["rect"][:2]
+        return self.image().getpixel((self.origin[0] + x, self.origin[1] + y))
+
+    def crop(self, box, picture=None):
+        picture = picture or self.image()
+        ox, oy = self.origin
+        return picture.crop((ox + box[0], oy + box[1], ox + box[2], oy + box[3]))
+
+    def edit_box(self):
+        w = self.find()
+        for child in (w or {}).get("children", []):
+            if child["class"].lower() == "edit" and child["visible"]:
+                return child
+        return None
+
+    def message_box(self):
+        """The message box "NorvaneSorbix" on screen: (window, its text), or None."""
+        for w in self.wine.windows():
+            if w["title"] == CAPTION and w["class"] == "#32770":
+                texts = [c["text"] for c in w["children"] if c["class"].lower() == "static" and c["text"]]
+                return w, (texts[0] if texts else "")
+        return None
+
+    def answer_message_box(self, key="Return"):
+        box, text = wait_for("a message box", self.message_box)
+        left, top, right, bottom = box["rect"]
+        self.xdotool("mousemove", (left + right) // 2, top + 10)
+        self.xdotool("key", key)
+        wait_for("the message box to close", lambda: self.message_box() is None)
+        return text
+
+    def dialog_with_text(self, text):
+        for w in self.wine.windows():
+            if w["class"] == "#32770" and any(c["text"] == text for c in w["children"]):
+                return w
+        return None
+
+
+def bar_fill(window, picture=None):
+    """How far the bar's blue fill reaches, in pixels from its left end."""
+    strip = window.crop(BAR, picture)
+    y = strip.height // 2
+    filled = 0
+    for x in range(strip.width):
+        r, g, b = strip.getpixel((x, y))
+        if b > 150 and b > r + 60:
+            filled = x + 1
+    return filled
+
+
+def read_log(wine):
+    for root, _, files in os.walk(wine.drive_c("users")):
+        if "tovrasetup.log" in files:
+            with open(os.path.join(root, "tovrasetup.log"), "rb") as f:
+                return f.read().decode("gbk", errors="replace")
+    return ""
+
+
+def mount_small_drive(wine, letter, mib, where):
+    """A Wine drive on a tmpfs of the given size: a drive whose free space is exactly that."""
+    os.makedirs(where, exist_ok=True)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dm" % mib, "tmpfs", where], check=True)
+    link = os.path.join(wine.prefix, "dosdevices", letter.lower() + ":")
+    if os.path.lexists(link):
+        os.unlink(link)
+    os.symlink(where, link)
+
+
+def unmount_small_drive(wine, letter, where):
+    link = os.path.join(wine.prefix, "dosdevices", letter.lower() + ":")
+    if os.path.lexists(link):
+        os.unlink(link)
+    subprocess.run(["umount", where], stderr=subprocess.DEVNULL)
+    shutil.rmtree(where, ignore_errors=True)
