@@ -51,7 +51,8 @@ else
 fi
 echo "== installed tree (C:\\Sorbix Demo\\Tovra):"
 ( cd "$prefix/drive_c/Sorbix Demo/Tovra" 2>/dev/null && find . -type f | sort )
-echo "== the old copy in Program Files is gone: $( [ -e "$installed" ] && echo no || echo yes )"
+echo "== left of the old copy in Program Files by its uninstaller (a running program is removed at restart):"
+( cd "$installed" 2>/dev/null && find . -type f | sort )
 
 echo "== the user's settings after the second install:"
 run reg query 'HKCU\SOFTWARE\Tovra' 2>/dev/null | tr -d '\r' | grep -E 'UserName|SyncRoot'

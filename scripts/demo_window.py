@@ -11,6 +11,7 @@ import time
 from PIL import Image, ImageDraw, ImageFont
 
 source_dir, tools_bin, prefix, run_dir, shots = sys.argv[1:6]
+res_dir = os.path.join(tools_bin, "..", "sample", "packet0", "install_res")
 sys.path.insert(0, os.path.join(source_dir, "tests", "installer_ui"))
 from window_driver import BAR, TIPS, Display, InstallerWindow, Wine, bar_fill, wait_for  # noqa: E402
 
@@ -41,6 +42,15 @@ def hold(name):
 
 def release(name):
     os.unlink(os.path.join(holds, name + ".hold"))
+
+
+def finished(window, picture):
+    """Whether the window shows the last step's picture (image 204 of the window's images)."""
+    with Image.open(os.path.join(res_dir, "204.png")) as im:
+        tip = im.convert("RGB")
+    shown = window.crop(TIPS, picture)
+    return sum(1 for a, b in zip(shown.getdata(), tip.getdata()) if max(abs(x - y) for x, y in zip(a, b)) > 24) \
+        < tip.width * tip.height // 50
 
 
 def started(record, program):
@@ -84,24 +94,24 @@ try:
     shot(w, "progress-items", "Installing: files written, the post-install programs run")
     release("config.exe")
 
-    # The full bar shows for a moment before the window closes by itself.
+    # The last step's picture shows for a moment, the bar filling, before the window closes by itself.
     last = None
     while w.ended() is None:
         try:
             picture = w.image()
         except Exception:  # noqa: BLE001 - the window may be gone between two looks
             break
-        if w.find() is None:
+        if w.ended() is not None:
             break
         last = picture
-        if bar_fill(w, picture) >= BAR[2] - BAR[0] - 2:
+        if finished(w, picture):
             break
     if last is not None:
         path = os.path.join(shots, "%02d-done.png" % (len(taken) + 1))
         left, top = w.origin
         last.crop((max(left - 40, 0), max(top - 40, 0), min(left + 790, last.width),
                    min(top + 540, last.height))).save(path)
-        taken.append((path, "Done: the bar is full, and the window closes by itself"))
+        taken.append((path, "Done: the last step's picture; the window then closes by itself"))
         print("   screenshot %s: done" % os.path.basename(path), flush=True)
     code = w.wait_exit()
     print("== exit code of the window install: %d" % code, flush=True)
@@ -111,12 +121,26 @@ finally:
 
 # One contact sheet: the shots two by two, each with its caption.
 font_path = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
-font = ImageFont.truetype(font_path, 18) if os.path.exists(font_path) else ImageFont.load_default()
-cell_w, cell_h, caption_h = 415, 290, 34
+font = ImageFont.truetype(font_path, 15) if os.path.exists(font_path) else ImageFont.load_default()
+cell_w, cell_h, caption_h = 415, 290, 44
 columns = 2
 rows = (len(taken) + columns - 1) // columns
 sheet = Image.new("RGB", (columns * cell_w + 10, rows * (cell_h + caption_h) + 10), (240, 242, 245))
 draw = ImageDraw.Draw(sheet)
+
+
+def wrapped(text, width):
+    lines, line = [], ""
+    for word in text.split():
+        trial = (line + " " + word).strip()
+        if draw.textlength(trial, font=font) > width and line:
+            lines.append(line)
+            line = word
+        else:
+            line = trial
+    return "\n".join(lines + [line])
+
+
 for i, (path, caption) in enumerate(taken):
     with Image.open(path) as im:
         thumb = im.convert("RGB")
@@ -124,6 +148,7 @@ for i, (path, caption) in enumerate(taken):
     x = 10 + (i % columns) * cell_w
     y = 10 + (i // columns) * (cell_h + caption_h)
     sheet.paste(thumb, (x, y))
-    draw.text((x, y + thumb.height + 4), "%d. %s" % (i + 1, caption), fill=(22, 43, 91), font=font)
+    draw.multiline_text((x, y + thumb.height + 3), wrapped("%d. %s" % (i + 1, caption), cell_w - 20),
+                        fill=(22, 43, 91), font=font, spacing=2)
 sheet.save(os.path.join(shots, "all.png"))
 print("== screenshots in %s, contact sheet %s" % (shots, os.path.join(shots, "all.png")), flush=True)

@@ -249,22 +249,7 @@ class Suite:
         user = self.wine.run(["reg", "query", "HKCU\\SOFTWARE\\Tovra", "/v", "UserName"], check=False)
         expect(b"gui-user" in user.stdout, "the user's settings were lost")
 
-    def case_lower_case_tovra_and_the_back_link(self):
-        self.wine.import_registry(FORGET_PRODUCT)
-        w = self.start()
-        w.click("change_folder")
-        wait_for("the folder editor", w.edit_box)
-        w.select_all_and_type("C:\\Lower\\tovra")
-        w.click("back")
-        wait_for("the editor hidden", lambda: w.edit_box() is None)
-        w.click("install")
-        code = w.wait_exit()
-        expect(code == 0, "exit code %d" % code)
-        expect(os.path.isfile(os.path.join(self.product("C:\\Lower\\tovra\\Tovra"), "config.exe")),
-               "not installed into C:\\Lower\\tovra\\Tovra")
-        expect("installPath: orgPath:C:\\Lower\\tovra\n" in self.log().replace("\r", ""), self.log())
-
-    def case_disk_space(self):
+    def case_disk_space_lower_case_tovra_and_the_back_link(self):
         self.wine.import_registry(FORGET_PRODUCT)
         small = os.path.join(self.work, "drive_r")
         exact = os.path.join(self.work, "drive_s")
@@ -274,17 +259,26 @@ class Suite:
             w = self.start()
             w.click("change_folder")
             wait_for("the folder editor", w.edit_box)
-            w.select_all_and_type("R:\\Apps")
+            # The typed folder is made before the space is looked at; the empty product folder goes
+            # again with the refusal, its parent stays.
+            w.select_all_and_type("R:\\Apps\\Tovra")
             w.click("install")
             expect(w.answer_message_box() == NO_SPACE, "a drive with 100 MiB free was not refused")
-            expect(os.path.isdir(os.path.join(small, "Apps")), "the typed folder was not made")
+            expect(os.path.isdir(os.path.join(small, "Apps")), "the parent folder was not made")
             expect(not os.path.exists(os.path.join(small, "Apps", "Tovra")), "the empty product folder stayed")
-            # Exactly 180 MiB is enough.
-            w.select_all_and_type("S:\\Apps")
+
+            # Exactly 180 MiB is enough. The folder typed before going back is the one installed to,
+            # and a lower-case "tovra" is the user's own folder: the product gets its own inside.
+            w.select_all_and_type("S:\\Apps\\tovra")
+            w.click("back")
+            wait_for("the options page", lambda: w.edit_box() is None)
             w.click("install")
             code = w.wait_exit()
             expect(code == 0, "exit code %d on a drive with 180 MiB free" % code)
-            expect(os.path.isfile(os.path.join(exact, "Apps", "Tovra", "config.exe")), "not installed on S:")
+            expect(os.path.isfile(os.path.join(exact, "Apps", "tovra", "Tovra", "config.exe")),
+                   "not installed into S:\\Apps\\tovra\\Tovra")
+            log = self.log().replace("\r", "")
+            expect("installPath: orgPath:S:\\Apps\\tovra\n" in log, "the engine's folder:\n" + log)
         finally:
             self.wine.stop()
             unmount_small_drive(self.wine, "R", small)
