@@ -55,6 +55,7 @@ demo: build
 bench: build-tests
 	@bash bench/packet/run.sh $(abspath $(BUILD))
 	@bash bench/install/run.sh $(abspath $(BUILD))
+	@bash bench/window/run.sh $(abspath $(BUILD))
 
 clean:
 	rm -rf $(BUILD)

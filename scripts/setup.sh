@@ -7,7 +7,7 @@ APT_PACKAGES=(
   cmake ninja-build make git dpkg-dev python3 ccache
   wine wine32:i386 wine64
   xvfb xauth xdotool x11-utils imagemagick
-  p7zip-full osslsigncode nsis python3-pil
+  p7zip-full osslsigncode nsis python3-pil python3-xlib
   fonts-wqy-microhei
   googletest
 )

@@ -443,6 +443,14 @@ LRESULT CVelDialogView::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM
         return OnSetCursor();
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+    case WM_KEYDOWN: {
+        // The view wants every key, so the dialog manager hands Enter and Esc to it rather than to
+        // the dialog: the dialog turns them into its click notifications.
+        HWND parent = ::GetParent(m_hWnd);
+        if (parent) ::SendMessageW(parent, message, wParam, lParam);
+        handled = false;
+        return 0;
+    }
     case WM_SETFOCUS:
         // Without a real child to take it, the focus stays here so that keys still arrive.
         if (HWND next = ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE)) {

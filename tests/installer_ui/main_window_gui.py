@@ -272,7 +272,7 @@ class Suite:
             w.select_all_and_type("S:\\Apps\\tovra")
             w.click("back")
             wait_for("the options page", lambda: w.edit_box() is None)
-            w.click("install")
+            w.key("Return")  # Enter on the options page installs like the button
             code = w.wait_exit()
             expect(code == 0, "exit code %d on a drive with 180 MiB free" % code)
             expect(os.path.isfile(os.path.join(exact, "Apps", "tovra", "Tovra", "config.exe")),

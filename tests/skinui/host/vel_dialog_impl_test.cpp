@@ -186,10 +186,12 @@ TEST_F(DialogTest, DoModalRunsUntilEndDialogAndReturnsItsCode) {
         UINT postedMessage; // posted to the dialog once it exists
         WPARAM key;
         int expected; // 40 + the item of the click that ended it
+        bool atView;  // posted to the view, where the keyboard focus is, with a close behind it
     } cases[] = {
-        {"Esc ends with the cancel item", WM_KEYDOWN, VK_ESCAPE, 42},
-        {"Enter ends with the ok item", WM_KEYDOWN, VK_RETURN, 41},
-        {"close ends with the cancel item", WM_CLOSE, 0, 42},
+        {"Esc ends with the cancel item", WM_KEYDOWN, VK_ESCAPE, 42, false},
+        {"Enter ends with the ok item", WM_KEYDOWN, VK_RETURN, 41, false},
+        {"close ends with the cancel item", WM_CLOSE, 0, 42, false},
+        {"Enter at the view ends with the ok item", WM_KEYDOWN, VK_RETURN, 41, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,7 +201,9 @@ TEST_F(DialogTest, DoModalRunsUntilEndDialogAndReturnsItsCode) {
         HWND dialogWindow = nullptr;
         dialog.onInit = [&](TestDialog& d) {
             dialogWindow = d.Handle();
-            ::PostMessageW(d.Handle(), c.postedMessage, c.key, 0);
+            ::PostMessageW(c.atView ? d.View().Handle() : d.Handle(), c.postedMessage, c.key, 0);
+            // Should the key get lost, the close still ends the loop (with the other item).
+            if (c.atView) ::PostMessageW(d.Handle(), WM_CLOSE, 0, 0);
         };
         dialog.onClick = [&](TestDialog& d, UINT item) {
             ownerDisabledMeanwhile = !::IsWindowEnabled(owner.Hwnd());
