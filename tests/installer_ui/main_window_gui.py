@@ -8,6 +8,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -286,15 +287,18 @@ class Suite:
 
 
 def main():
+    began = time.monotonic()
     suite = Suite()
+    print("prefix and installer ready in %.0f s" % (time.monotonic() - began), flush=True)
     failed = []
     try:
         cases = [name for name in dir(suite) if name.startswith("case_")]
         cases.sort(key=lambda name: Suite.__dict__[name].__code__.co_firstlineno)
         for name in cases:
+            began = time.monotonic()
             try:
                 getattr(suite, name)()
-                print("PASS", name[5:], flush=True)
+                print("PASS", name[5:], "(%.0f s)" % (time.monotonic() - began), flush=True)
             except Exception as error:  # noqa: BLE001 - every case reports and the next one runs
                 failed.append(name)
                 print("FAIL", name[5:] + ":", error, flush=True)
