@@ -93,7 +93,9 @@ std::vector<ShadowSpan> WindowShapeSpans(HWND window, int width, int height) {
 ShadowPicture BuildShadowPicture(const std::vector<ShadowSpan>& hostSpans, int width, int height,
                                  const ShadowParams& p) {
     ShadowPicture picture;
-    const int size = p.size;
+    // A negative margin would place the shape outside its own picture: no margin is the nearest
+    // picture that exists.
+    const int size = std::max<int>(p.size, 0);
     picture.width = width + 2 * size;
     picture.height = height + 2 * size;
     if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) {
@@ -236,7 +238,8 @@ void CWndShadow::SetSharpness(unsigned sharpness) {
 }
 
 void CWndShadow::SetSize(int size) {
-    m_params.size = static_cast<signed char>(size);
+    // The margin must fit its signed 8-bit field and cannot be negative (see BuildShadowPicture).
+    m_params.size = static_cast<signed char>(std::min(std::max(size, 0), 127));
     UpdateIfShown();
 }
 

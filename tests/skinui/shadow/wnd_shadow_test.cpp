@@ -88,6 +88,20 @@ TEST(ShadowPicture, ColourIsPremultipliedByTheAlpha) {
     }
 }
 
+TEST(ShadowPicture, ANegativeMarginDrawsAsNoMargin) {
+    const int w = 50, h = 30;
+    const ShadowParams none; // size 0
+    const ShadowPicture expected = BuildShadowPicture(Rectangle(w, h), w, h, none);
+    for (int size : {-1, -8, -128}) {
+        ShadowParams p;
+        p.size = static_cast<signed char>(size);
+        const ShadowPicture picture = BuildShadowPicture(Rectangle(w, h), w, h, p);
+        ASSERT_EQ(picture.width, w) << size;
+        ASSERT_EQ(picture.height, h) << size;
+        EXPECT_EQ(picture.pixels, expected.pixels) << size;
+    }
+}
+
 TEST(ShadowPicture, WithoutMarginTheShadowShowsOnlyWhereTheOffsetMovesItOut) {
     const int w = 50, h = 30;
     const ShadowParams p; // size 0, sharpness 5, offsets 5 and 5
