@@ -180,6 +180,28 @@ std::wstring C7zExtractImpl::GetDriversDir() {
     return driversDir;
 }
 
+namespace {
+
+// The names Windows resolves to a device in any folder: CON, PRN, AUX, NUL, COM1-9 and LPT1-9
+// (also with the superscript digits), whatever extension follows and with trailing blanks, and the
+// console's CONIN$ and CONOUT$.
+bool IsDeviceName(const std::wstring& part) {
+    std::wstring base = part.substr(0, part.find(L'.'));
+    while (!base.empty() && base.back() == L' ')
+        base.pop_back();
+    for (wchar_t& c : base)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL" || base == L"CONIN$" ||
+        base == L"CONOUT$")
+        return true;
+    if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0))
+        return false;
+    wchar_t digit = base[3];
+    return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+}
+
+} // namespace
+
 bool C7zExtractImpl::IsSafeItemPath(const std::wstring& path) {
     if (path.empty() || path[0] == L'\\' || path[0] == L'/') return false;
     if (path.find(L':') != std::wstring::npos) return false;
@@ -189,6 +211,7 @@ bool C7zExtractImpl::IsSafeItemPath(const std::wstring& path) {
         if (end == std::wstring::npos) end = path.size();
         std::wstring part = path.substr(start, end - start);
         if (!part.empty() && part.find_first_not_of(L". ") == std::wstring::npos) return false;
+        if (IsDeviceName(part)) return false;
         start = end + 1;
     }
     return true;
