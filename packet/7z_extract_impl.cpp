@@ -364,14 +364,20 @@ void C7zExtractImpl::RunWriteJob(WriteJob& job) {
     case WriteJob::File:
         CloseOutputFile();
         m_strCurItem = job.item;
+        // Once the extraction has failed the reader stops soon: a file begun now would stay partial.
+        if (HasFailed()) break;
         if (!ReplaceBusyFile(
                 m_strBaseDir + job.item, [this](const std::wstring& p) { return OpenOutputFile(p); }, false))
             MarkFailed();
         break;
     case WriteJob::Data:
-        if (!m_hCurFile ||
-            !WriteAll(job.bytes.data(), static_cast<UINT32>(job.bytes.size()), m_hCurFile.get()))
+        if (!m_hCurFile) {
             MarkFailed();
+        } else if (!WriteAll(job.bytes.data(), static_cast<UINT32>(job.bytes.size()), m_hCurFile.get())) {
+            // A full disk, for one: the part written is no file of the product.
+            DiscardOutputFile();
+            MarkFailed();
+        }
         break;
     case WriteJob::Folder:
         CloseOutputFile();
@@ -391,7 +397,15 @@ bool C7zExtractImpl::OpenOutputFile(const std::wstring& fullPath) {
     if (!folder.empty()) NFunction::CreateDeepDirectory(folder);
     m_hCurFile.reset(::CreateFileW(fullPath.c_str(), GENERIC_ALL, 0, nullptr, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (m_hCurFile) m_strCurFilePath = fullPath;
     return static_cast<bool>(m_hCurFile);
+}
+
+void C7zExtractImpl::DiscardOutputFile() {
+    if (!m_hCurFile) return;
+    m_hCurFile.reset();
+    WriteLog("Extract remove incomplete file:%ws", m_strCurFilePath.c_str());
+    ::DeleteFileW(m_strCurFilePath.c_str());
 }
 
 void C7zExtractImpl::CloseOutputFile() {
@@ -506,25 +520,26 @@ bool C7zExtractImpl::CreateFileByMem(const MemoryFile& file, const std::wstring&
                  path.c_str());
         return false;
     }
-    // A mapping of zero bytes cannot be created: the empty file is complete as it is.
-    if (file.size == 0) return true;
-    platform::KernelHandle mapping(
-        ::CreateFileMappingW(handle.get(), nullptr, PAGE_READWRITE, 0, file.size, nullptr));
-    if (!mapping) {
-        WriteLog("CreateFileByMem CreateFileMapping error:%d, path:%ws", static_cast<int>(::GetLastError()),
-                 path.c_str());
-        return false;
-    }
-    platform::MappedView view(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, file.size));
-    if (!view) {
-        WriteLog("CreateFileByMem MapViewOfFile error:%d, path:%ws", static_cast<int>(::GetLastError()),
-                 path.c_str());
-        return false;
-    }
-    BYTE* out = static_cast<BYTE*>(view.get());
+    // Written with WriteFile, not through a view of a mapping: a full disk then fails a write with
+    // an error. A copy into the view of a file whose space cannot be had raises an in-page error on
+    // Windows (sparse, compressed and network volumes) and never returns under Wine.
     for (const auto& chunk : file.chunks) {
-        std::memcpy(out, chunk.data(), chunk.size());
-        out += chunk.size();
+        const BYTE* data = chunk.data();
+        size_t left = chunk.size();
+        while (left != 0) {
+            DWORD written = 0;
+            DWORD part = static_cast<DWORD>(left);
+            if (!::WriteFile(handle.get(), data, part, &written, nullptr) || written == 0) {
+                WriteLog("CreateFileByMem WriteFile error:%d, path:%ws", static_cast<int>(::GetLastError()),
+                         path.c_str());
+                // A file begun here but not filled (a full disk, for one) is no file of the product.
+                handle.reset();
+                ::DeleteFileW(path.c_str());
+                return false;
+            }
+            data += written;
+            left -= written < left ? written : left;
+        }
     }
     return true;
 }
