@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 GENERATOR := -G Ninja
 
-.PHONY: all setup deps build build-ship build-host build-tests test demo bench clean
+.PHONY: all setup deps build build-ship build-host build-tests test demo bench fuzz clean
 
 all: build
 
@@ -55,6 +55,11 @@ demo: build
 bench: build-tests
 	@bash bench/packet/run.sh $(abspath $(BUILD))
 	@bash bench/install/run.sh $(abspath $(BUILD))
+
+# The long mutation run: FUZZ_CASES cases per target (the bounded run is part of `make test`).
+FUZZ_CASES ?= 100000
+fuzz: build-tests
+	@bash scripts/fuzz.sh $(FUZZ_CASES) $(abspath $(BUILD))
 
 clean:
 	rm -rf $(BUILD)
