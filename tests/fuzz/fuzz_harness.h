@@ -169,12 +169,21 @@ inline bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefi
                             prefix.c_str(), static_cast<int>(prefix.size())) == CSTR_EQUAL;
 }
 
+// Empty when the system cannot make a full path of it (then it cannot open it either).
 inline std::wstring FullPath(const wchar_t* path) {
     if (!path) return std::wstring();
-    wchar_t buffer[4096];
-    DWORD n = ::GetFullPathNameW(path, 4096, buffer, nullptr);
-    if (n == 0 || n >= 4096) return std::wstring(L"<unresolvable>") + path;
+    DWORD n = ::GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (n == 0) return std::wstring();
+    std::wstring buffer(n, L'\0');
+    DWORD got = ::GetFullPathNameW(path, n, &buffer[0], nullptr);
+    if (got == 0 || got >= n) return std::wstring();
+    buffer.resize(got);
     return buffer;
+}
+
+inline std::string Shortened(const std::wstring& path) {
+    return platform::WideToUtf8(
+        path.size() > 160 ? path.substr(0, 80) + L"..." + path.substr(path.size() - 60) : path);
 }
 
 // True when the write may go ahead. A refused one is counted and logged with the case.
@@ -182,6 +191,8 @@ inline bool CheckWrite(const char* function, const wchar_t* path) {
     CaseState& s = State();
     if (!path) return true;
     std::wstring full = FullPath(path);
+    // Refused, but nothing could have been written with it.
+    if (full.empty()) return false;
     bool device = full.compare(0, 4, L"\\\\.\\") == 0 || full.compare(0, 4, L"\\\\?\\") == 0;
     if (!device && !s.sandbox.empty() && StartsWithNoCase(full, s.sandbox)) return true;
     if (!device && !s.driversDir.empty() && StartsWithNoCase(full, s.driversDir)) {
@@ -190,8 +201,8 @@ inline bool CheckWrite(const char* function, const wchar_t* path) {
     }
     ++s.totals.outside;
     if (s.outsideWrites.size() < 20)
-        s.outsideWrites.push_back(std::string(function) + " " + platform::WideToUtf8(path) + " -> " +
-                                  platform::WideToUtf8(full) + " [" + s.label + "]");
+        s.outsideWrites.push_back(std::string(function) + " " + Shortened(path) + " -> " + Shortened(full) +
+                                  " [" + s.label + "]");
     return false;
 }
 
