@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -160,6 +161,8 @@ TEST_F(DamagedInstaller, RefusedWithExitCode2AndNothingWritten) {
             // Short enough that a message box (which waits for ever) fails the case instead of the run.
             RunResult r = RunInstaller(installer, silent ? L" /s /p " + Quote(target) : L" /e", dir, 120000);
             EXPECT_FALSE(r.timedOut);
+            std::printf("[ outcome  ] %s %s: %s, exit %lu\n", c.name, silent ? "/s" : "/e",
+                        r.started ? "started" : "not started", static_cast<unsigned long>(r.exitCode));
             std::set<std::wstring> after = Tree(dir);
             if (!c.startable) {
                 // The system refuses the file: nothing of ours ran.

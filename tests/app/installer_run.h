@@ -15,6 +15,12 @@
 
 namespace installrun {
 
+// The slower hardening cases run only in the long run (`make long-test`), to keep `make test` short.
+inline bool LongRun() {
+    char value[8] = {};
+    return ::GetEnvironmentVariableA("NORVANE_LONG_TESTS", value, sizeof(value)) > 0 && value[0] == '1';
+}
+
 struct RunResult {
     bool started = false;
     bool timedOut = false;

@@ -4,6 +4,8 @@
 # (exit 0; the old content stays while the file is held, the new one waits beside it), then the
 # prefix restarts (`wineboot -r` runs the pending renames) and the new content is in place.
 set -euo pipefail
+# A prefix of its own takes a minute to make: the long run only.
+if [ "${NORVANE_LONG_TESTS:-0}" != 1 ]; then echo "long run only (NORVANE_LONG_TESTS=1)"; exit 0; fi
 work="$TEST_WORK_DIR/busy_restart_$$"
 prefix="$work/prefix"
 rm -rf "$work"

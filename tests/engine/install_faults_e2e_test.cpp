@@ -143,6 +143,7 @@ TEST_F(InstallFaults, MissingDrive) {
 
 // Whatever the outcome of a long path, it is never a success with files missing.
 TEST_F(InstallFaults, PathsNearAndBeyond260Characters) {
+    if (!LongRun()) GTEST_SKIP() << "long run only (NORVANE_LONG_TESTS=1)";
     const size_t deepest = std::wstring(L"Tovra\\res\\语言包\\简体中文.ini").size();
     struct Case {
         const char* name;

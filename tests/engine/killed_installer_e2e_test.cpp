@@ -80,6 +80,7 @@ std::wstring* KilledInstaller::s_installer = nullptr;
 
 struct KillCase {
     const char* name;
+    bool longRunOnly;
     bool holdItem; // the installer whose first post-install item holds
     // True once the run has reached the point where it is to be killed.
     std::function<bool(const std::wstring& temp, const std::wstring& target)> reached;
@@ -89,19 +90,20 @@ struct KillCase {
 
 TEST_F(KilledInstaller, SecondRunInstallsTheWholeProduct) {
     const KillCase cases[] = {
-        {"while packet 0 is extracted at start-up", false,
+        {"while packet 0 is extracted at start-up", true, false,
          [](const std::wstring& temp, const std::wstring&) { return !FolderIsEmpty(temp + L"\\quillo"); },
          [](const std::wstring& target) { return !FileExists(target + L"Tovra\\config.exe"); }},
-        {"while the product is written", false,
+        {"while the product is written", false, false,
          [](const std::wstring&, const std::wstring& target) {
              return FileSize(target + L"Tovra\\res\\zeros.bin") > (8u << 20);
          },
          [](const std::wstring& target) { return FileSize(target + L"Tovra\\res\\zeros.bin") < kZerosSize; }},
-        {"while a post-install item runs", true,
+        {"while a post-install item runs", true, true,
          [](const std::wstring&, const std::wstring&) { return FileExists(KilledInstaller::HoldStarted()); },
          [](const std::wstring& target) { return FileExists(target + L"Tovra\\config.exe"); }},
     };
     for (const KillCase& c : cases) {
+        if (c.longRunOnly && !LongRun()) continue;
         SCOPED_TRACE(c.name);
         installtest::RemoveProductKeys();
         std::wstring dir = MakeScratchDir(L"killed_run");

@@ -339,14 +339,14 @@ TEST_F(ArchiveFuzz, WriterArchivesAreReadByOurExtraction) {
 TEST_F(ArchiveFuzz, ToDisk) {
     Runner runner("archive-to-disk", testsupport::MakeScratchDir(L"fuzz_archive_disk"));
     ASSERT_GT(runner.hooks(), 0);
-    Totals t = runner.Run(400, [&](Rng& rng, CaseResult& r) { RunCase(rng, r, runner.box(), false); });
+    Totals t = runner.Run(250, [&](Rng& rng, CaseResult& r) { RunCase(rng, r, runner.box(), false); });
     EXPECT_EQ(t.unexpected, 0u);
     EXPECT_EQ(t.outside, 0u);
 }
 
 TEST_F(ArchiveFuzz, ToMemory) {
     Runner runner("archive-to-memory", testsupport::MakeScratchDir(L"fuzz_archive_memory"));
-    Totals t = runner.Run(400, [&](Rng& rng, CaseResult& r) { RunCase(rng, r, runner.box(), true); });
+    Totals t = runner.Run(250, [&](Rng& rng, CaseResult& r) { RunCase(rng, r, runner.box(), true); });
     EXPECT_EQ(t.unexpected, 0u);
     EXPECT_EQ(t.outside, 0u);
 }

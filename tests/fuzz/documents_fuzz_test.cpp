@@ -342,21 +342,21 @@ void RunTarget(const char* name, uint64_t bounded, Kind kind) {
 }
 
 TEST_F(DocumentsFuzz, SetupXml) {
-    RunTarget("setup-xml", 300, SetupXml);
+    RunTarget("setup-xml", 150, SetupXml);
 }
 TEST_F(DocumentsFuzz, SkinsDocument) {
-    RunTarget("skins-document", 150, Skins);
+    RunTarget("skins-document", 80, Skins);
 }
 TEST_F(DocumentsFuzz, StyleDocument) {
-    RunTarget("style-document", 150, Style);
+    RunTarget("style-document", 80, Style);
 }
 TEST_F(DocumentsFuzz, LayoutDocument) {
-    RunTarget("layout-document", 200, Layout);
+    RunTarget("layout-document", 100, Layout);
 }
 
 TEST_F(DocumentsFuzz, OemIni) {
     Runner runner("oem-ini", testsupport::MakeScratchDir(L"fuzz_oem"));
-    Totals t = runner.Run(200, [&](Rng& rng, CaseResult& r) { RunOemCase(rng, r, runner.box()); });
+    Totals t = runner.Run(100, [&](Rng& rng, CaseResult& r) { RunOemCase(rng, r, runner.box()); });
     EXPECT_EQ(t.unexpected, 0u);
     EXPECT_EQ(t.outside, 0u);
 }

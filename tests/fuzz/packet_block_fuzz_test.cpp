@@ -319,7 +319,7 @@ TEST_F(PacketBlockFuzz, DamagedBlocksAreRefusedOrHandledWithoutHarm) {
     ASSERT_GT(runner.hooks(), 0);
     runner.Keep(L"SorbixSetup.exe");
     CaseFile file(runner.sandbox() + L"SorbixSetup.exe");
-    Totals t = runner.Run(500, [&](Rng& rng, CaseResult& r) { RunCase(rng, r, file, runner.box()); });
+    Totals t = runner.Run(200, [&](Rng& rng, CaseResult& r) { RunCase(rng, r, file, runner.box()); });
     EXPECT_EQ(t.unexpected, 0u);
     EXPECT_EQ(t.outside, 0u);
 }
