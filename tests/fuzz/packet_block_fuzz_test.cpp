@@ -60,6 +60,7 @@ struct Mutation {
     std::string file;
     bool crcFixed = false;     // a tampered packet re-sealed: handing it out is right
     bool structureKept = true; // only bytes outside the block and its pointers changed
+    std::string kinds;         // the mutations applied, for the report
 };
 
 Mutation Mutate(Rng& rng) {
@@ -70,7 +71,9 @@ Mutation Mutate(Rng& rng) {
     int rounds = 1 + static_cast<int>(rng.Below(3));
     for (int r = 0; r < rounds; ++r) {
         int packet = static_cast<int>(rng.Below(2));
-        switch (rng.Below(12)) {
+        uint32_t kind = rng.Below(12);
+        m.kinds += std::to_string(kind) + "/" + std::to_string(packet) + " ";
+        switch (kind) {
         case 0: { // where the block is said to be
             uint64_t values[] = {0,
                                  l.block - 1,
@@ -265,12 +268,17 @@ void RunCase(Rng& rng, CaseResult& result, CaseFile& file, const std::wstring& b
         std::memcpy(&stored, data - 4, 4);
         if (Crc32(data, size) != stored)
             result.Unexpected("packet handed out with a CRC that does not match");
-        if (!m.crcFixed && index <= 1) {
+        // Zeroed size and CRC seal an empty packet (the CRC of nothing is 0): handing it out is the
+        // loader's rule; extracting it must fail (checked below).
+        bool emptySeal = size == 0 && stored == 0;
+        if (!m.crcFixed && !emptySeal && index <= 1) {
             const std::string& original = g_installer;
             size_t at = g_layout.packetAt[index] + 8;
             if (size != g_layout.packetSize[index] ||
                 original.compare(at, size, reinterpret_cast<const char*>(data), size) != 0)
-                result.Unexpected("damaged packet handed out without a matching CRC");
+                result.Unexpected("damaged packet " + std::to_string(index) +
+                                  " handed out without a matching CRC; size " + std::to_string(size) +
+                                  ", mutations " + m.kinds);
         }
     }
 
@@ -282,6 +290,7 @@ void RunCase(Rng& rng, CaseResult& result, CaseFile& file, const std::wstring& b
     if (got[0] && (changed0 || rng.Percent(3))) {
         std::wstring temp = box + L"temp\\";
         if (loader.ExtractPacket(0, temp)) {
+            if (sizes[0] == 0) result.Unexpected("an empty packet 0 extracted");
             NInsall engine;
             ParseConfig(engine, temp + L"setup.xml");
         } else if (!changed0) {
