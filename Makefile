@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 GENERATOR := -G Ninja
 
-.PHONY: all setup deps build build-ship build-host build-tests test demo bench clean
+.PHONY: all setup deps build build-ship build-host build-tests test demo bench fuzz long-test clean
 
 all: build
 
@@ -56,6 +56,17 @@ bench: build-tests
 	@bash bench/packet/run.sh $(abspath $(BUILD))
 	@bash bench/install/run.sh $(abspath $(BUILD))
 	@bash bench/window/run.sh $(abspath $(BUILD))
+
+# The long mutation run: FUZZ_CASES cases per target (the bounded run is part of `make test`).
+FUZZ_CASES ?= 100000
+fuzz: build-tests
+	@bash scripts/fuzz.sh $(FUZZ_CASES) $(abspath $(BUILD))
+
+# The slower hardening cases that `make test` leaves out: the kills at start-up and during the
+# post-install items, paths near 260 characters, the busy file replaced at a restart.
+long-test: build-tests
+	@cd $(BUILD)/test && NORVANE_LONG_TESTS=1 xvfb-run -a -s "-screen 0 1024x768x24" \
+	  ctest --output-on-failure -R 'install_faults|killed_installer|busy_file_restart' $(CTEST_ARGS)
 
 clean:
 	rm -rf $(BUILD)

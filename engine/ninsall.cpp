@@ -40,8 +40,15 @@ BOOL NInsall::Init() {
         return 0;
     }
     if (!m_packetLoader.LoadImageToMem()) return 0;
-    if (m_packetLoader.FileSize() < 0x100000) return 0;
-    if (!m_packetLoader.LocatePacketBlock()) return 0;
+    // Each refusal says what was wrong: the log is how a damaged download is recognised.
+    if (m_packetLoader.FileSize() < 0x100000) {
+        WriteLog("Init installer file too small:%u", m_packetLoader.FileSize());
+        return 0;
+    }
+    if (!m_packetLoader.LocatePacketBlock()) {
+        WriteLog("Init packet block not found");
+        return 0;
+    }
     if (!m_packetLoader.ExtractPacket(0, m_strTempDir)) return 0;
     return ParseConfig(*this, m_strTempDir + L"setup.xml");
 }

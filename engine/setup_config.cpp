@@ -8,6 +8,7 @@
 #include "engine/ninsall.h"
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
+#include "platform/xml_nesting.h"
 
 namespace {
 
@@ -103,10 +104,16 @@ BOOL ParseConfig(NInsall& engine, const std::wstring& path) {
     BOOL result = 0;
     std::string text;
     if (ReadWholeFile(path, &text)) {
-        TiXmlDocument document;
-        // The encoding is detected from the byte-order mark and the declaration.
-        document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-        if (!document.Error() && ParseInstall(engine, document) && ParseInfo(engine, document)) result = 1;
+        if (!XmlNestingWithin(text.c_str(), text.size())) {
+            // The parser would exhaust the stack on it.
+            WriteLog("NInsall::ParseConfig nesting too deep");
+        } else {
+            TiXmlDocument document;
+            // The encoding is detected from the byte-order mark and the declaration.
+            document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+            if (!document.Error() && ParseInstall(engine, document) && ParseInfo(engine, document))
+                result = 1;
+        }
     }
     WriteLog("NInsall::ParseConfig return:%d", result);
     return result;

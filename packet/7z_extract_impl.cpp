@@ -181,6 +181,28 @@ std::wstring C7zExtractImpl::GetDriversDir() {
     return driversDir;
 }
 
+namespace {
+
+// The names Windows resolves to a device in any folder: CON, PRN, AUX, NUL, COM1-9 and LPT1-9
+// (also with the superscript digits), whatever extension follows and with trailing blanks, and the
+// console's CONIN$ and CONOUT$.
+bool IsDeviceName(const std::wstring& part) {
+    std::wstring base = part.substr(0, part.find(L'.'));
+    while (!base.empty() && base.back() == L' ')
+        base.pop_back();
+    for (wchar_t& c : base)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL" || base == L"CONIN$" ||
+        base == L"CONOUT$")
+        return true;
+    if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0))
+        return false;
+    wchar_t digit = base[3];
+    return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+}
+
+} // namespace
+
 bool C7zExtractImpl::IsSafeItemPath(const std::wstring& path) {
     if (path.empty() || path[0] == L'\\' || path[0] == L'/') return false;
     if (path.find(L':') != std::wstring::npos) return false;
@@ -190,6 +212,7 @@ bool C7zExtractImpl::IsSafeItemPath(const std::wstring& path) {
         if (end == std::wstring::npos) end = path.size();
         std::wstring part = path.substr(start, end - start);
         if (!part.empty() && part.find_first_not_of(L". ") == std::wstring::npos) return false;
+        if (IsDeviceName(part)) return false;
         start = end + 1;
     }
     return true;
@@ -342,14 +365,20 @@ void C7zExtractImpl::RunWriteJob(WriteJob& job) {
     case WriteJob::File:
         CloseOutputFile();
         m_strCurItem = job.item;
+        // Once the extraction has failed the reader stops soon: a file begun now would stay partial.
+        if (HasFailed()) break;
         if (!ReplaceBusyFile(
                 m_strBaseDir + job.item, [this](const std::wstring& p) { return OpenOutputFile(p); }, false))
             MarkFailed();
         break;
     case WriteJob::Data:
-        if (!m_hCurFile ||
-            !WriteAll(job.bytes.data(), static_cast<UINT32>(job.bytes.size()), m_hCurFile.get()))
+        if (!m_hCurFile) {
             MarkFailed();
+        } else if (!WriteAll(job.bytes.data(), static_cast<UINT32>(job.bytes.size()), m_hCurFile.get())) {
+            // A full disk, for one: the part written is no file of the product.
+            DiscardOutputFile();
+            MarkFailed();
+        }
         break;
     case WriteJob::Folder:
         CloseOutputFile();
@@ -369,7 +398,15 @@ bool C7zExtractImpl::OpenOutputFile(const std::wstring& fullPath) {
     if (!folder.empty()) NFunction::CreateDeepDirectory(folder);
     m_hCurFile.reset(::CreateFileW(fullPath.c_str(), GENERIC_ALL, 0, nullptr, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (m_hCurFile) m_strCurFilePath = fullPath;
     return static_cast<bool>(m_hCurFile);
+}
+
+void C7zExtractImpl::DiscardOutputFile() {
+    if (!m_hCurFile) return;
+    m_hCurFile.reset();
+    WriteLog("Extract remove incomplete file:%ws", m_strCurFilePath.c_str());
+    ::DeleteFileW(m_strCurFilePath.c_str());
 }
 
 void C7zExtractImpl::CloseOutputFile() {
@@ -490,25 +527,26 @@ bool C7zExtractImpl::CreateFileByMem(const MemoryFile& file, const std::wstring&
                  path.c_str());
         return false;
     }
-    // A mapping of zero bytes cannot be created: the empty file is complete as it is.
-    if (file.size == 0) return true;
-    platform::KernelHandle mapping(
-        ::CreateFileMappingW(handle.get(), nullptr, PAGE_READWRITE, 0, file.size, nullptr));
-    if (!mapping) {
-        WriteLog("CreateFileByMem CreateFileMapping error:%d, path:%ws", static_cast<int>(::GetLastError()),
-                 path.c_str());
-        return false;
-    }
-    platform::MappedView view(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, file.size));
-    if (!view) {
-        WriteLog("CreateFileByMem MapViewOfFile error:%d, path:%ws", static_cast<int>(::GetLastError()),
-                 path.c_str());
-        return false;
-    }
-    BYTE* out = static_cast<BYTE*>(view.get());
+    // Written with WriteFile, not through a view of a mapping: a full disk then fails a write with
+    // an error. A copy into the view of a file whose space cannot be had raises an in-page error on
+    // Windows (sparse, compressed and network volumes) and never returns under Wine.
     for (const auto& chunk : file.chunks) {
-        std::memcpy(out, chunk.data(), chunk.size());
-        out += chunk.size();
+        const BYTE* data = chunk.data();
+        size_t left = chunk.size();
+        while (left != 0) {
+            DWORD written = 0;
+            DWORD part = static_cast<DWORD>(left);
+            if (!::WriteFile(handle.get(), data, part, &written, nullptr) || written == 0) {
+                WriteLog("CreateFileByMem WriteFile error:%d, path:%ws", static_cast<int>(::GetLastError()),
+                         path.c_str());
+                // A file begun here but not filled (a full disk, for one) is no file of the product.
+                handle.reset();
+                ::DeleteFileW(path.c_str());
+                return false;
+            }
+            data += written;
+            left -= written < left ? written : left;
+        }
     }
     return true;
 }

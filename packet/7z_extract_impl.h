@@ -34,7 +34,8 @@ public:
     // The system's drivers folder, with a trailing backslash.
     static std::wstring GetDriversDir();
     // An item path stays inside the destination: relative, no drive or stream colon, no component
-    // made only of dots (Windows treats "..", "... " and the like as the parent).
+    // made only of dots (Windows treats "..", "... " and the like as the parent), and no component
+    // that names a device (CON, NUL.txt, COM1 and the like open the device wherever they stand).
     static bool IsSafeItemPath(const std::wstring& path);
 
     const MemoryFileStore& MemoryFiles() const { return m_memFiles; }
@@ -56,6 +57,7 @@ private:
     HRESULT FinishStatus(HRESULT status);
     bool OpenOutputFile(const std::wstring& fullPath);
     void CloseOutputFile();
+    void DiscardOutputFile();
     static void CopyToDriversDir(const std::wstring& fullPath);
     bool WriteAll(const BYTE* data, UINT32 size, HANDLE file);
     bool ReplaceBusyFile(const std::wstring& fullPath, const OpenFunction& open, bool logPlacement);
@@ -68,6 +70,8 @@ private:
     std::wstring m_strCurItem;
     int m_bToMemory = 0;
     platform::FileHandle m_hCurFile;
+    // The file m_hCurFile writes: the item's own path, or the "0" file beside a busy one.
+    std::wstring m_strCurFilePath;
     std::unique_ptr<MemoryFile> m_pCurMemFile;
     MemoryFileStore m_memFiles;
     // Set by a sink failure (a refused path, a file that could not be created or written): the

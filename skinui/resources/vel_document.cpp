@@ -3,8 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/xml_nesting.h"
+
 bool ParseVelDocument(const VelResourceData& text, TiXmlDocument& document) {
     document.Clear();
+    // Too deep to parse safely: refused like a document with an XML error.
+    if (!XmlNestingWithin(text.c_str(), text.size())) return false;
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     return !document.Error();
 }

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/unique_handle.h"
+#include "tests/app/installer_run.h"
 #include "tests/packet/extract_fixture.h"
 
 using namespace testsupport;
@@ -193,6 +195,23 @@ TEST(ExtractPaths, ItemPathsThatLeaveTheFolderAreRecognised) {
         {L"Tovra\\.. \\x", false},
         {L"..", false},
         {L"", false},
+        // Device names open the device in any folder, whatever the extension or trailing blanks.
+        {L"CON", false},
+        {L"Tovra\\nul.txt", false},
+        {L"Tovra\\Con .txt\\x", false},
+        {L"com1", false},
+        {L"LPT9.log", false},
+        {L"aux.tar.gz", false},
+        {L"PRN", false},
+        {L"CONIN$", false},
+        {L"conout$", false},
+        {L"COM\u00B9", false},
+        {L"Tovra\\CONFIG.SYS", true},
+        {L"console.txt", true},
+        {L"COM10", true},
+        {L"LPT0", true},
+        {L"nul1.txt", true},
+        {L"auxiliary", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(C7zExtractImpl::IsSafeItemPath(c.path), c.safe) << c.path;
@@ -240,6 +259,35 @@ TEST(ExtractPaths, EscapingItemsAreRefused) {
             // A rooted path would resolve against the current drive.
             EXPECT_FALSE(FileExists(L"C:" + dir.substr(2) + L"abs.txt"));
         }
+    }
+}
+
+// Items named like devices would write to the device (the console, the null device, a port)
+// instead of a file, and the extraction would report success: they are refused in both modes.
+TEST(ExtractPaths, DeviceNamedItemsAreRefused) {
+    std::wstring dir = MakeScratchDir(L"devices");
+    ASSERT_EQ(RunUnixShell("set -e; cd '" + ToUnixPath(dir) +
+                           "'; mkdir -p in/sub; cd in; printf ok > good.txt; printf con > CON; "
+                           "printf nul > sub/NUL.txt; printf com > com1.log; "
+                           "7z a ../dev.7z good.txt CON sub/NUL.txt com1.log >/dev/null"),
+              0);
+    std::string bytes = ReadFileBytes(dir + L"dev.7z");
+    ASSERT_FALSE(bytes.empty());
+    for (int memory = 0; memory < 2; ++memory) {
+        SCOPED_TRACE(memory ? "memory" : "disk");
+        std::wstring out = dir + (memory ? L"outm\\" : L"outd\\");
+        auto x = NewExtractor();
+        if (memory) {
+            EXPECT_NE(x->Uncompress(Bytes(bytes), Size(bytes)), S_OK);
+            EXPECT_EQ(x->ExtractMemoryFiles(out.c_str()), S_OK); // only what was accepted
+        } else {
+            EXPECT_NE(x->Extract(Bytes(bytes), Size(bytes), out.c_str()), S_OK);
+        }
+        // The reader stops at the first refused item: what came before it is whole.
+        if (FileExists(out + L"good.txt")) EXPECT_EQ(ReadFileBytes(out + L"good.txt"), "ok");
+        std::set<std::wstring> written = installrun::Tree(out);
+        for (const std::wstring& path : written)
+            EXPECT_TRUE(path == L"good.txt" || path == L"sub\\") << platform::WideToUtf8(path);
     }
 }
 
