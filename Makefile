@@ -27,10 +27,11 @@ $(BUILD)/host/build.ninja: | deps
 	@cmake -S . -B $(BUILD)/host $(GENERATOR) -DINSTALLER_KIND=host -DCMAKE_BUILD_TYPE=Release \
 	  -DNORVANE_BIN_DIR=$(BIN) >/dev/null
 
+# The tests link the ship build's libraries (cmake/Libraries.cmake).
 $(BUILD)/test/build.ninja: | deps
-	@cmake -S . -B $(BUILD)/test $(GENERATOR) -DINSTALLER_KIND=test -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(BUILD)/test $(GENERATOR) -DINSTALLER_KIND=test -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/toolchain-mingw32.cmake -DMINGW_THREAD_MODEL=posix \
-	  -DDEPS_DIR=$(DEPS) -DNORVANE_BIN_DIR=$(BIN) >/dev/null
+	  -DDEPS_DIR=$(DEPS) -DNORVANE_BIN_DIR=$(BIN) -DNORVANE_SHIP_BUILD_DIR=$(abspath $(BUILD))/ship >/dev/null
 
 build-ship: deps $(BUILD)/ship/build.ninja
 	@cmake --build $(BUILD)/ship -j $(JOBS)
@@ -53,6 +54,7 @@ demo: build
 
 # The benchmarks (not tests: they print figures against a reference measured in the same run).
 bench: build-tests
+	@bash scripts/setup.sh --bench
 	@bash bench/packet/run.sh $(abspath $(BUILD))
 	@bash bench/install/run.sh $(abspath $(BUILD))
 	@bash bench/window/run.sh $(abspath $(BUILD))

@@ -6,34 +6,28 @@ if(NOT EXISTS "${DEPS_DIR}/tinyxml/tinyxml.h" OR NOT EXISTS "${DEPS_DIR}/7zip/CP
 endif()
 
 set(_tx "${DEPS_DIR}/tinyxml")
-add_library(tinyxml STATIC ${_tx}/tinyxml.cpp ${_tx}/tinystr.cpp ${_tx}/tinyxmlerror.cpp ${_tx}/tinyxmlparser.cpp)
-target_include_directories(tinyxml SYSTEM PUBLIC ${_tx})
-target_compile_definitions(tinyxml PUBLIC TIXML_USE_STL)
-target_compile_options(tinyxml PRIVATE -w)
+norvane_library(tinyxml ${_tx}/tinyxml.cpp ${_tx}/tinystr.cpp ${_tx}/tinyxmlerror.cpp ${_tx}/tinyxmlparser.cpp
+  SYSTEM_INCLUDE ${_tx} DEFINE TIXML_USE_STL OPTIONS -w)
 
-# The extract-only 7z reader: the file set of 7-Zip's own extract-only 7z bundle, without its
-# DLL entry points (our glue file defines the interface GUIDs instead).
+# The extract-only 7z reader: the files of 7-Zip's own extract-only 7z bundle that reading LZMA,
+# LZMA2, BCJ and BCJ2 needs, without its DLL entry points and codec registration files (our glue file
+# defines the interface GUIDs and registers those decoders instead).
 set(_sz "${DEPS_DIR}/7zip")
 set(_sz_cpp
-  Common/CRC Common/CrcReg Common/IntToString Common/NewHandler Common/MyString Common/StringConvert
+  Common/IntToString Common/NewHandler Common/MyString Common/StringConvert
   Common/StringToInt Common/MyVector Common/Wildcard
   Windows/PropVariant Windows/Synchronization Windows/System
   7zip/Common/CreateCoder 7zip/Common/CWrappers 7zip/Common/InBuffer 7zip/Common/FilterCoder
   7zip/Common/LimitedStreams 7zip/Common/MethodId 7zip/Common/MethodProps 7zip/Common/OutBuffer
   7zip/Common/ProgressUtils 7zip/Common/PropId 7zip/Common/StreamBinder 7zip/Common/StreamObjects
   7zip/Common/StreamUtils 7zip/Common/VirtThread
-  7zip/Archive/ArchiveExports
   7zip/Archive/Common/CoderMixer2 7zip/Archive/Common/HandlerOut 7zip/Archive/Common/ItemNameUtils
   7zip/Archive/Common/OutStreamWithCRC 7zip/Archive/Common/ParseProperties
   7zip/Archive/7z/7zCompressionMode 7zip/Archive/7z/7zDecode 7zip/Archive/7z/7zExtract
   7zip/Archive/7z/7zHandler 7zip/Archive/7z/7zHeader 7zip/Archive/7z/7zIn 7zip/Archive/7z/7zProperties
-  7zip/Archive/7z/7zRegister
-  7zip/Compress/CodecExports 7zip/Compress/Bcj2Coder 7zip/Compress/Bcj2Register 7zip/Compress/BcjCoder
-  7zip/Compress/BcjRegister 7zip/Compress/BranchMisc 7zip/Compress/BranchRegister 7zip/Compress/ByteSwap
-  7zip/Compress/CopyCoder 7zip/Compress/CopyRegister 7zip/Compress/DeltaFilter 7zip/Compress/Lzma2Decoder
-  7zip/Compress/Lzma2Register 7zip/Compress/LzmaDecoder 7zip/Compress/LzmaRegister)
-set(_sz_c 7zStream Alloc Bcj2 Bra Bra86 BraIA64 CpuArch Delta Lzma2Dec Lzma2DecMt LzmaDec MtDec SwapBytes
-  Threads 7zCrc 7zCrcOpt)
+  7zip/Compress/Bcj2Coder 7zip/Compress/BcjCoder 7zip/Compress/CopyCoder 7zip/Compress/Lzma2Decoder
+  7zip/Compress/LzmaDecoder)
+set(_sz_c 7zStream Alloc Bcj2 Bra86 CpuArch Lzma2Dec Lzma2DecMt LzmaDec MtDec Threads 7zCrc 7zCrcOpt)
 set(_sz_src "${CMAKE_SOURCE_DIR}/cmake/sevenzip_glue.cpp")
 foreach(f ${_sz_cpp})
   list(APPEND _sz_src "${_sz}/CPP/${f}.cpp")
@@ -41,8 +35,5 @@ endforeach()
 foreach(f ${_sz_c})
   list(APPEND _sz_src "${_sz}/C/${f}.c")
 endforeach()
-add_library(sevenzip STATIC ${_sz_src})
-target_include_directories(sevenzip SYSTEM PUBLIC ${_sz}/CPP ${_sz}/C)
-target_compile_definitions(sevenzip PUBLIC Z7_EXTRACT_ONLY Z7_NO_CRYPTO)
-target_compile_options(sevenzip PRIVATE -w)
-target_link_libraries(sevenzip PUBLIC oleaut32 uuid ole32)
+norvane_library(sevenzip ${_sz_src} SYSTEM_INCLUDE ${_sz}/CPP ${_sz}/C DEFINE Z7_EXTRACT_ONLY Z7_NO_CRYPTO
+  LINK oleaut32 uuid ole32 OPTIONS -w)

@@ -15,17 +15,19 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 test_build="$build/test"
 export NORVANE_WINEPREFIX="$test_build/wineprefix" SHIP_BIN_DIR="$build/bin" TEST_BIN_DIR="$test_build/bin"
 export SOURCE_DIR="$root" TEST_WORK_DIR="$test_build/work" NORVANE_FUZZ_CASES="$cases"
-[ -d "$NORVANE_WINEPREFIX" ] || "$root/scripts/wine-prefix.sh" create "$NORVANE_WINEPREFIX"
+[ -d "$NORVANE_WINEPREFIX" ] || "$root/scripts/wine-prefix.sh" fresh "$test_build/wineprefix-template" "$NORVANE_WINEPREFIX"
 mkdir -p "$TEST_WORK_DIR"
 logdir="$test_build/fuzz-logs"
 mkdir -p "$logdir"
 status=0
-for exe in "$test_build"/bin/test_fuzz_*_fuzz.exe; do
-  name=$(basename "$exe" .exe)
+# The targets are the files of tests/fuzz; all live in one program, which runs one file at a time.
+exe="$test_build/bin/tests_fuzz.exe"
+for src in "$root"/tests/fuzz/*_fuzz_test.cpp; do
+  name=$(basename "$src" _test.cpp)
   if [ -n "$filter" ] && [[ "$name" != *"$filter"* ]]; then continue; fi
   log="$logdir/$name.log"
   start=$(date +%s)
-  xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/wine-run" "$exe" >"$log" 2>&1
+  xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/wine-run" "$exe" "--test-file=fuzz/$(basename "$src")" >"$log" 2>&1
   rc=$?
   grep -E '^fuzz .*cases=|^FUZZ ' "$log"
   if [ $rc -ne 0 ]; then

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs everything the build and the tests need. Idempotent, and quiet when all is present.
+# Installs what the build and the tests use (with --bench, also what the benchmarks use).
+# Idempotent, and quiet when all is present.
 set -euo pipefail
 
 APT_PACKAGES=(
@@ -7,10 +8,13 @@ APT_PACKAGES=(
   cmake ninja-build make git dpkg-dev python3 ccache
   wine wine32:i386 wine64
   xvfb xauth xdotool x11-utils imagemagick
-  p7zip-full osslsigncode nsis python3-pil python3-xlib
+  p7zip-full osslsigncode openssl python3-pil python3-xlib
   fonts-wqy-microhei
   googletest
 )
+# The NSIS installer and the timing arithmetic of bench/.
+BENCH_PACKAGES=(nsis bc)
+if [ "${1:-}" = "--bench" ]; then APT_PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
 
 as_root() { if [ "$(id -u)" -ne 0 ]; then echo "setup.sh: needs root for: $*" >&2; exit 1; fi; }
 export DEBIAN_FRONTEND=noninteractive

@@ -1,30 +1,76 @@
 #!/usr/bin/env bash
-# Creates or stops a Wine prefix for the tests. Usage:
-#   wine-prefix.sh create PREFIX [win32|win64]   a fresh prefix (an old one at PREFIX is removed)
-#   wine-prefix.sh stop PREFIX                   ends the prefix's wineserver
+# Wine prefixes for the tests. A template is a clean prefix, made once and then only copied: making
+# one takes tens of seconds (minutes where 32-bit code is emulated), copying it well under one.
+#   wine-prefix.sh template TEMPLATE [win32|win64]   make the template unless an up-to-date one exists
+#   wine-prefix.sh copy TEMPLATE PREFIX              PREFIX becomes a fresh copy of the template
+#   wine-prefix.sh fresh TEMPLATE PREFIX             template, then copy
+#   wine-prefix.sh create PREFIX [win32|win64]       a new prefix made at PREFIX (an old one is removed)
+#   wine-prefix.sh stop PREFIX                       ends the prefix's wineserver
+# A template is up to date when it was made by this script with the Wine installed now (its stamp).
 set -euo pipefail
-cmd=${1:?usage}; prefix=${2:?usage}; arch=${3:-win32}
-export WINEPREFIX="$prefix" WINEARCH="$arch" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cmd=${1:?usage}
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+stop_server() { # $1 = prefix
+  [ -d "$1" ] || return 0
+  WINEPREFIX="$1" wineserver -k 2>/dev/null || true
+}
+
+stamp_text() { # $1 = arch
+  printf '%s\n' "$1" "$(wine --version 2>/dev/null)" "$(sha256sum < "$0")"
+  dpkg-query -W -f='${Package} ${Version}\n' 'libwine*' 2>/dev/null | sort
+}
+
+build_prefix() { # $1 = prefix, $2 = arch
+  local prefix=$1 arch=$2
+  stop_server "$prefix"
+  rm -rf "$prefix" "$prefix.new"
+  mkdir -p "$(dirname "$prefix")"
+  # Built under another name and renamed when complete, so that an interrupted run leaves no
+  # half-made prefix behind.
+  local new="$prefix.new"
+  export WINEPREFIX="$new" WINEARCH="$arch"
+  # No display while booting: nothing is shown, and nothing can hang on a dialog.
+  env -u DISPLAY wineboot -i >/dev/null 2>&1
+  # The window uses the faces "宋体" and "Tahoma": map both to an installed CJK font so that Chinese
+  # text renders instead of boxes. Our X servers run no window manager: Wine would wait up to two
+  # seconds for one each time a top-level window is hidden or destroyed, unless it manages its
+  # windows itself.
+  local face="WenQuanYi Micro Hei" reg
+  reg=$(mktemp --suffix=.reg)
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"宋体"="%s"\r\n"SimSun"="%s"\r\n"Tahoma"="%s"\r\n"微软雅黑"="%s"\r\n"Microsoft YaHei"="%s"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' \
+    "$face" "$face" "$face" "$face" "$face" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
+  env -u DISPLAY wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1
+  rm -f "$reg"
+  # The registry is on disk once the server has gone.
+  wineserver -w
+  mv "$new" "$prefix"
+}
+
+make_template() { # $1 = template, $2 = arch
+  local template=$1 arch=$2 stamp="$1.stamp"
+  if [ -d "$template" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(stamp_text "$arch")" ]; then return 0; fi
+  rm -f "$stamp"
+  build_prefix "$template" "$arch"
+  stamp_text "$arch" > "$stamp"
+}
+
+copy_prefix() { # $1 = template, $2 = prefix
+  [ -d "$1" ] || { echo "no template at $1" >&2; exit 1; }
+  stop_server "$2"
+  rm -rf "$2"
+  mkdir -p "$(dirname "$2")"
+  cp -a "$1" "$2"
+}
+
 case "$cmd" in
-  create)
-    if [ -d "$prefix" ]; then wineserver -k 2>/dev/null || true; rm -rf "$prefix"; fi
-    mkdir -p "$(dirname "$prefix")"
-    # No display while booting: nothing is shown, and nothing can hang on a dialog.
-    env -u DISPLAY wineboot -i >/dev/null 2>&1
-    # The window uses the faces "宋体" and "Tahoma": map both to an installed CJK font so that Chinese
-    # text renders instead of boxes. Our X servers run no window manager: Wine would wait up to two
-    # seconds for one each time a top-level window is hidden or destroyed, unless it manages its
-    # windows itself.
-    face="WenQuanYi Micro Hei"
-    reg=$(mktemp --suffix=.reg)
-    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"宋体"="%s"\r\n"SimSun"="%s"\r\n"Tahoma"="%s"\r\n"微软雅黑"="%s"\r\n"Microsoft YaHei"="%s"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' \
-      "$face" "$face" "$face" "$face" "$face" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
-    env -u DISPLAY wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1
-    rm -f "$reg"
-    wineserver -w
+  template) make_template "${2:?template}" "${3:-win32}" ;;
+  copy) copy_prefix "${2:?template}" "${3:?prefix}" ;;
+  fresh)
+    make_template "${2:?template}" win32
+    copy_prefix "$2" "${3:?prefix}"
     ;;
-  stop)
-    wineserver -k 2>/dev/null || true
-    ;;
+  create) build_prefix "${2:?prefix}" "${3:-win32}" ;;
+  stop) stop_server "${2:?prefix}" ;;
   *) echo "unknown command $cmd" >&2; exit 2 ;;
 esac

@@ -16,7 +16,12 @@ TEST(Paths, ExeDirIsTheFolderOfTheRunningProgram) {
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.back(), L'\\');
     EXPECT_EQ(_wcsicmp(dir.c_str(), TestBin(L"").c_str()), 0) << platform::WideToUtf8(dir);
-    EXPECT_TRUE(FileExists(dir + L"test_sysutil_paths.exe"));
+    // The running program itself lies there.
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    const std::wstring name = wcsrchr(self, L'\\') ? wcsrchr(self, L'\\') + 1 : self;
+    ASSERT_FALSE(name.empty());
+    EXPECT_TRUE(FileExists(dir + name)) << platform::WideToUtf8(name);
 }
 
 TEST(Paths, LogFileLivesUnderTheApplicationDataFolder) {
