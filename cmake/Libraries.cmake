@@ -7,17 +7,21 @@
 #
 #   norvane_library(NAME SOURCES...
 #                   [PUBLIC_INCLUDE dir...] [SYSTEM_INCLUDE dir...] [DEFINE def...] [LINK lib...]
-#                   [OPTIONS opt...])
+#                   [OPTIONS opt...] [PCH header...])
 # PUBLIC_INCLUDE, SYSTEM_INCLUDE, DEFINE and LINK are what users of the library get; OPTIONS only
-# compile the library itself.
+# compile the library itself; PCH names the headers precompiled once for all its sources (most of a
+# source file's compile time goes into <windows.h> and its kin).
 set(NORVANE_SHIP_BUILD_DIR "${CMAKE_BINARY_DIR}/../ship" CACHE PATH "the ship build whose libraries the tests link")
 
 function(norvane_library name)
-  cmake_parse_arguments(L "" "" "PUBLIC_INCLUDE;SYSTEM_INCLUDE;DEFINE;LINK;OPTIONS" ${ARGN})
+  cmake_parse_arguments(L "" "" "PUBLIC_INCLUDE;SYSTEM_INCLUDE;DEFINE;LINK;OPTIONS;PCH" ${ARGN})
   if(INSTALLER_KIND STREQUAL "ship")
     add_library(${name} STATIC ${L_UNPARSED_ARGUMENTS})
     set_target_properties(${name} PROPERTIES ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
     target_compile_options(${name} PRIVATE ${L_OPTIONS})
+    if(L_PCH)
+      target_precompile_headers(${name} PRIVATE ${L_PCH})
+    endif()
     set(scope PUBLIC)
   else()
     add_library(${name} STATIC IMPORTED GLOBAL)

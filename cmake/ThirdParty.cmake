@@ -35,5 +35,7 @@ endforeach()
 foreach(f ${_sz_c})
   list(APPEND _sz_src "${_sz}/C/${f}.c")
 endforeach()
+# Every C++ file of 7-Zip starts with its folder's StdAfx.h, which all include the same common header
+# (and share one include guard): that one is precompiled.
 norvane_library(sevenzip ${_sz_src} SYSTEM_INCLUDE ${_sz}/CPP ${_sz}/C DEFINE Z7_EXTRACT_ONLY Z7_NO_CRYPTO
-  LINK oleaut32 uuid ole32 OPTIONS -w)
+  LINK oleaut32 uuid ole32 OPTIONS -w PCH "$<$<COMPILE_LANGUAGE:CXX>:${_sz}/CPP/Common/StdAfx.h>")
