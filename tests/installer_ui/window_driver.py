@@ -87,8 +87,14 @@ class Wine:
         self.env.pop("NORVANE_WINEPREFIX", None)
 
     def create_prefix(self):
-        subprocess.run([os.path.join(self.source_dir, "scripts/wine-prefix.sh"), "create", self.prefix],
-                       env=self.env, check=True)
+        # Under the tests a clean template exists: copying it takes a second, making a prefix minutes
+        # where 32-bit code is emulated.
+        script = os.path.join(self.source_dir, "scripts/wine-prefix.sh")
+        template = os.environ.get("NORVANE_WINE_TEMPLATE", "")
+        if template and os.path.isdir(template):
+            subprocess.run([script, "copy", template, self.prefix], env=self.env, check=True)
+        else:
+            subprocess.run([script, "create", self.prefix], env=self.env, check=True)
 
     def stop(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
