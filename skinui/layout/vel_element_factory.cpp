@@ -14,6 +14,7 @@
 #include "skinui/controls/vel_progress.h"
 #include "skinui/controls/vel_radio_box.h"
 #include "skinui/controls/vel_real_wnd.h"
+#include "skinui/controls/vel_rich_text.h"
 #include "skinui/controls/vel_static.h"
 #include "skinui/layout/vel_dialog.h"
 
@@ -29,6 +30,7 @@ struct FactoryEntry {
 };
 
 // Tried in this order; the first name that matches creates the object.
+// clang-format off
 const FactoryEntry kFactory[] = {
     {"dlg", &Make<CVelDialog>},
     {"text", &Make<CVelStatic>},
@@ -40,13 +42,14 @@ const FactoryEntry kFactory[] = {
     {"hr", &Make<CVelLine>},
     {"check", &Make<CVelCheckBox>},
     {"icon", &Make<CVelIconWnd>},
-    // "tabctrl" (the tab control) comes with the rich text in later work.
+    // "tabctrl" (the tab control) comes in later work.
     {"radio", &Make<CVelRadioBox>},
-    // "richtext" comes with the tab control in later work.
+    {"richtext", &Make<CVelRichText>},
     {"link", &Make<CVelLink>},
     {"memimage", &Make<CVelMemoryImage>},
     {"dlgbtn", &Make<CVelDialogButton>},
 };
+// clang-format on
 
 } // namespace
 

@@ -38,8 +38,8 @@ protected:
 };
 
 // Every control name the factory knows, in the order of its table ("dlg" is the containers').
-const char* const kControlNames[] = {"text",  "button", "img",   "progress", "imgbtn",   "realwnd", "hr",
-                                     "check", "icon",   "radio", "link",     "memimage", "dlgbtn"};
+const char* const kControlNames[] = {"text",  "button", "img",   "progress", "imgbtn", "realwnd",  "hr",
+                                     "check", "icon",   "radio", "richtext", "link",   "memimage", "dlgbtn"};
 
 TEST_F(ControlFactoryTest, EveryControlNameCreatesItsClass) {
     for (const char* name : kControlNames) {
@@ -51,7 +51,7 @@ TEST_F(ControlFactoryTest, EveryControlNameCreatesItsClass) {
         EXPECT_EQ(element->IsContainer(), std::string(name) == "dlgbtn") << name;
     }
     // Names of later work and near misses create nothing.
-    for (const char* name : {"tabctrl", "richtext", "Text", "tab", "static", ""})
+    for (const char* name : {"tabctrl", "RichText", "Text", "tab", "static", ""})
         EXPECT_EQ(ElementFactory(name), nullptr) << name;
 }
 
@@ -60,7 +60,7 @@ TEST_F(ControlFactoryTest, LayoutBuildsEachControlWithItsId) {
     UINT id = 1;
     for (const char* name : kControlNames)
         body += "<" + std::string(name) + " id='" + std::to_string(id++) + "'/>";
-    body += "<tabctrl id='99'/><richtext id='98'/>"; // not created yet
+    body += "<tabctrl id='99'/>"; // not created yet
     TestLayout layout(body, 200, 100);
     id = 1;
     for (const char* name : kControlNames) {
@@ -69,7 +69,6 @@ TEST_F(ControlFactoryTest, LayoutBuildsEachControlWithItsId) {
         EXPECT_STREQ(element->GetObjectClass(), name);
     }
     EXPECT_EQ(layout.Layout().FindItem(99), nullptr);
-    EXPECT_EQ(layout.Layout().FindItem(98), nullptr);
     EXPECT_EQ(layout.Layout().Body().Children().size(), std::size(kControlNames));
 }
 
@@ -79,10 +78,10 @@ TEST_F(ControlFactoryTest, RepaintOnStateChangeFollowsTheControlOrItsStyle) {
     struct Case {
         const char* name;
         Rule rule;
-    } cases[] = {{"text", ByStyle},  {"link", ByStyle},     {"button", Always}, {"img", ByStyle},
-                 {"imgbtn", Always}, {"progress", ByStyle}, {"realwnd", Never}, {"hr", ByStyle},
-                 {"check", Always},  {"radio", Always},     {"icon", ByStyle},  {"memimage", ByStyle},
-                 {"dlgbtn", ByStyle}};
+    } cases[] = {{"text", ByStyle},   {"link", ByStyle},     {"button", Always}, {"img", ByStyle},
+                 {"imgbtn", Always},  {"progress", ByStyle}, {"realwnd", Never}, {"hr", ByStyle},
+                 {"check", Always},   {"radio", Always},     {"icon", ByStyle},  {"memimage", ByStyle},
+                 {"dlgbtn", ByStyle}, {"richtext", ByStyle}};
     struct StyleCase {
         const char* className;
         bool changes; // whether the style alone makes hover visible
