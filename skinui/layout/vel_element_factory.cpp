@@ -16,6 +16,7 @@
 #include "skinui/controls/vel_real_wnd.h"
 #include "skinui/controls/vel_rich_text.h"
 #include "skinui/controls/vel_static.h"
+#include "skinui/controls/vel_tab_ctrl.h"
 #include "skinui/layout/vel_dialog.h"
 
 namespace {
@@ -42,7 +43,7 @@ const FactoryEntry kFactory[] = {
     {"hr", &Make<CVelLine>},
     {"check", &Make<CVelCheckBox>},
     {"icon", &Make<CVelIconWnd>},
-    // "tabctrl" (the tab control) comes in later work.
+    {"tabctrl", &Make<CVelTabCtrl>},
     {"radio", &Make<CVelRadioBox>},
     {"richtext", &Make<CVelRichText>},
     {"link", &Make<CVelLink>},
