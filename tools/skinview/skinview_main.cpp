@@ -300,13 +300,16 @@ int RenderLayout(const Options& options) {
     for (const auto& change : options.changes)
         if (!ApplyStateChange(layout, change)) return 5;
 
-    // Painted before the dump too: rich text lays its links out while it paints.
+    // Painted before the dump too: rich text lays its links out while it paints. A dump alone does
+    // without the picture when there is no memory for one.
     RenderTarget target;
-    if (!target.Create(width, height)) return 3;
-    target.Fill(options.background);
-    layout.PaintTree(target.Dc(), nullptr, client);
-    for (const CVelDialog* root : {&layout.Header(), &layout.Body(), &layout.Footer()})
-        if (!(root->m_uState & VelStateHidden)) OutlineRealWindows(*root, target.Dc());
+    const bool painted = target.Create(width, height);
+    if (painted) {
+        target.Fill(options.background);
+        layout.PaintTree(target.Dc(), nullptr, client);
+        for (const CVelDialog* root : {&layout.Header(), &layout.Body(), &layout.Footer()})
+            if (!(root->m_uState & VelStateHidden)) OutlineRealWindows(*root, target.Dc());
+    }
 
     if (options.dump) {
         const struct {
@@ -321,7 +324,7 @@ int RenderLayout(const Options& options) {
         std::fflush(stdout);
     }
     if (options.png.empty()) return 0;
-    if (!target.SavePng(options.png)) {
+    if (!painted || !target.SavePng(options.png)) {
         std::fprintf(stderr, "skinview: cannot write %ls\n", options.png.c_str());
         return 3;
     }
