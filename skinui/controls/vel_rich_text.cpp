@@ -147,7 +147,7 @@ private:
             if (pos >= text.size()) break;
             NewLine();
         }
-        m_x += lastWidth + m_spacing;
+        m_x += static_cast<long long>(lastWidth) + m_spacing;
     }
 
     // A link is measured in the link font and moves whole to the next line when it would cross
