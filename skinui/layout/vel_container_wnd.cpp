@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "skinui/controls/vel_tab_ctrl.h"
 #include "skinui/draw/value_parsers.h"
 #include "skinui/layout/vel_element_factory.h"
 #include "skinui/style/vel_style.h"
@@ -155,7 +156,10 @@ void ShowRealWindows(CVelContainerWnd* container, bool show) {
             if (real) ::ShowWindow(real, on ? SW_SHOW : SW_HIDE);
         } else if (child->IsClass("div") || child->IsClass("dlg") || child->IsClass("dlgbtn")) {
             ShowRealWindows(static_cast<CVelContainerWnd*>(child), on);
+        } else if (child->IsClass("tabctrl")) {
+            auto* tabs = static_cast<CVelTabCtrl*>(child);
+            for (int i = 0; i < tabs->TabCount(); ++i)
+                ShowRealWindows(tabs->Page(i), on && i == tabs->m_nCurSel);
         }
-        // "tabctrl" (each page shown only when it is the current one) joins here with the tab control.
     }
 }

@@ -14,7 +14,9 @@
 #include "skinui/controls/vel_progress.h"
 #include "skinui/controls/vel_radio_box.h"
 #include "skinui/controls/vel_real_wnd.h"
+#include "skinui/controls/vel_rich_text.h"
 #include "skinui/controls/vel_static.h"
+#include "skinui/controls/vel_tab_ctrl.h"
 #include "skinui/layout/vel_dialog.h"
 
 namespace {
@@ -29,6 +31,7 @@ struct FactoryEntry {
 };
 
 // Tried in this order; the first name that matches creates the object.
+// clang-format off
 const FactoryEntry kFactory[] = {
     {"dlg", &Make<CVelDialog>},
     {"text", &Make<CVelStatic>},
@@ -40,13 +43,14 @@ const FactoryEntry kFactory[] = {
     {"hr", &Make<CVelLine>},
     {"check", &Make<CVelCheckBox>},
     {"icon", &Make<CVelIconWnd>},
-    // "tabctrl" (the tab control) comes with the rich text in later work.
+    {"tabctrl", &Make<CVelTabCtrl>},
     {"radio", &Make<CVelRadioBox>},
-    // "richtext" comes with the tab control in later work.
+    {"richtext", &Make<CVelRichText>},
     {"link", &Make<CVelLink>},
     {"memimage", &Make<CVelMemoryImage>},
     {"dlgbtn", &Make<CVelDialogButton>},
 };
+// clang-format on
 
 } // namespace
 

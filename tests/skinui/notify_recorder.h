@@ -20,6 +20,8 @@ struct Notice {
     UINT itemId;
     RECT rect;        // NotifyInvalidateRect and NotifyRealWndResized
     std::string name; // NotifyClick
+    int requested;    // NotifyTabSelChanging
+    int current;
 };
 
 class NotifyRecorder {
@@ -38,6 +40,7 @@ public:
                                    ::GetModuleHandleW(nullptr), nullptr);
         Notices().clear();
         Commands().clear();
+        CancelTabChanges() = false;
     }
     ~NotifyRecorder() {
         if (m_hwnd) ::DestroyWindow(m_hwnd);
@@ -54,6 +57,11 @@ public:
         static std::vector<WPARAM> commands;
         return commands;
     }
+    // When set, the window refuses every tab change it is asked about (the record's cancel field).
+    static bool& CancelTabChanges() {
+        static bool cancel = false;
+        return cancel;
+    }
     static std::vector<Notice> WithCode(UINT code) {
         std::vector<Notice> found;
         for (const Notice& n : Notices())
@@ -65,13 +73,19 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg == WM_NOTIFY) {
             const auto* head = reinterpret_cast<const VelNotifyHeader*>(lParam);
-            Notice n = {wParam, head->hwndFrom, head->idFrom, head->code, head->itemId, {}, {}};
+            Notice n = {wParam, head->hwndFrom, head->idFrom, head->code, head->itemId, {}, {}, 0, 0};
             if (head->code == velnotify::NotifyInvalidateRect ||
                 head->code == velnotify::NotifyRealWndResized)
                 n.rect = reinterpret_cast<const VelNotifyInvalidateRect*>(lParam)->rect;
             if (head->code == velnotify::NotifyClick) {
                 const char* name = reinterpret_cast<const VelNotifyClick*>(lParam)->elementName;
                 n.name = name ? name : "(null)";
+            }
+            if (head->code == velnotify::NotifyTabSelChanging) {
+                auto* change = reinterpret_cast<VelNotifyTabSelChanging*>(lParam);
+                n.requested = change->requested;
+                n.current = change->current;
+                if (CancelTabChanges()) change->cancel = 1;
             }
             Notices().push_back(n);
             return 0;

@@ -1,5 +1,6 @@
-// skinview --layout: a layout document written here is laid out, listed and painted; the state
-// options change what is painted and listed; broken documents and arguments give their own exit codes.
+// skinview --layout: a layout document written here is laid out, listed (tab pages with the current
+// one, rich text links) and painted; the state options change what is painted and listed; broken
+// documents and arguments give their own exit codes, for --window before any window opens.
 #include <windows.h>
 #include <gdiplus.h>
 #include <gtest/gtest.h>
@@ -215,6 +216,7 @@ TEST_F(SkinviewLayout, ErrorsHaveTheirOwnExitCodes) {
     ASSERT_TRUE(WriteFileBytes(dir + L"broken.xml", "<layer width=\"10\" height=\"10\"><body></layer>"));
     ASSERT_TRUE(WriteFileBytes(dir + L"notlayer.xml", "<dlg width=\"10\" height=\"10\"><body/></dlg>"));
     ASSERT_TRUE(WriteFileBytes(dir + L"empty.xml", ""));
+    ASSERT_TRUE(WriteFileBytes(dir + L"nosize.xml", "<layer><body/></layer>"));
     struct Case {
         const wchar_t* arguments;
         DWORD exitCode;
@@ -232,6 +234,10 @@ TEST_F(SkinviewLayout, ErrorsHaveTheirOwnExitCodes) {
         {L"--layout layout.xml --png out.png --size 10", 1},
         {L"--skin x --png out.png --hide 3", 1}, // state options belong to --layout
         {L"--layout layout.xml --png Z:\\no\\such\\folder\\out.png", 3},
+        // The live window: refused before any window opens.
+        {L"--window missing.xml", 4},
+        {L"--window nosize.xml", 1}, // its size comes from the layer only
+        {L"--window layout.xml --png out.png", 1},
     };
     for (const auto& c : cases) {
         DeleteFileW((dir + L"out.png").c_str());
@@ -289,6 +295,62 @@ TEST_F(SkinviewLayout, RealWindowsAreOutlinedAndCheckChangesACheckBox) {
         checkPixels.push_back(pixels);
     }
     EXPECT_NE(checkPixels[0], checkPixels[1]) << "the checked box looks different";
+}
+
+TEST_F(SkinviewLayout, DumpShowsTabPagesTheCurrentOneAndRichTextLinks) {
+    ASSERT_TRUE(WriteFileBytes(
+        dir + L"tabs.xml",
+        "<layer width=\"300\" height=\"200\"><body crbg=\"FFFFFF\">"
+        "<tabctrl id=\"50\" pos=\"10,10,290,190\" tabwidth=\"60\" tabheight=\"20\" cursel=\"2\">"
+        "<tab id=\"51\" title=\"One\"/><tab id=\"52\" title=\"Two\" hide=\"1\"/>"
+        "<tab id=\"53\" title=\"Dr\xc3\xa9i\"><richtext id=\"54\" pos=\"0,0,-0,-0\">Go<a id=\"7\">there</a>"
+        "</richtext></tab></tabctrl></body></layer>"));
+    RunResult run = RunSkinview(dir, L"--layout tabs.xml --dump");
+    EXPECT_EQ(run.exitCode, 0u);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 7u) << run.out;
+    const std::vector<std::string> fixed(lines.begin(), lines.begin() + 6);
+    EXPECT_EQ(fixed,
+              (std::vector<std::string>{
+                  "body id=0 rect=0,0,300,200 state=0x0",
+                  "  tabctrl id=50 rect=10,10,290,190 state=0x0 cursel=2",
+                  "    tab id=51 rect=10,30,290,190 state=0x8 tab=10,10,70,30 hide=0 title=\"One\"",
+                  "    tab id=52 rect=10,30,290,190 state=0x8 tab=70,10,130,30 hide=1 title=\"Two\"",
+                  "    tab id=53 rect=10,30,290,190 state=0x0 tab=70,10,130,30 hide=0 title=\"Dr\xc3\xa9i\"",
+                  "      richtext id=54 rect=10,30,290,190 state=0x0",
+              }));
+    // The link as the paint laid it out: after "Go" on the first line.
+    RECT link = {};
+    ASSERT_EQ(std::sscanf(lines[6].c_str(), "        a id=7 rect=%ld,%ld,%ld,%ld", &link.left, &link.top,
+                          &link.right, &link.bottom),
+              4)
+        << lines[6];
+    EXPECT_GT(link.left, 10);
+    EXPECT_EQ(link.top, 30);
+    EXPECT_GT(link.right, link.left);
+    EXPECT_GT(link.bottom, link.top);
+}
+
+TEST_F(SkinviewLayout, SampleWithRichTextAndTabsRenders) {
+    const std::wstring sample = EnvDir("SOURCE_DIR") + L"tools\\skinview\\layouts\\richtext_tabs.xml";
+    const std::wstring res = EnvDir("SHIP_BIN_DIR") + L"..\\sample\\packet0\\install_res";
+    RunResult run =
+        RunSkinview(dir, L"--layout " + Quote(sample) + L" --res " + Quote(res) + L" --png tabs.png --dump");
+    EXPECT_EQ(run.exitCode, 0u);
+    auto has = [&](const std::string& start) {
+        for (const auto& line : Lines(run.out))
+            if (line.find(start) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("tabctrl id=500 ") && has(" cursel=0")) << run.out;
+    EXPECT_TRUE(has("tab id=510 ")) << run.out;
+    EXPECT_TRUE(has("hide=1 title=\"Diagnostics\"")) << run.out;
+    EXPECT_TRUE(has("tabctrl id=700 ")) << run.out;
+    EXPECT_TRUE(has("a id=601 rect=") && has("a id=602 rect=")) << run.out;
+    Picture picture = LoadPng(dir + L"tabs.png");
+    ASSERT_TRUE(picture.Loaded());
+    EXPECT_EQ(picture.Width(), 640);
+    EXPECT_EQ(picture.Height(), 460);
 }
 
 TEST_F(SkinviewLayout, SampleWithEveryControlRenders) {

@@ -7,10 +7,15 @@
 //            [--hover ID] [--pushed ID] [--check ID] [--hide ID] [--disable ID]   (state options repeat)
 //                                              a whole layout document laid out and painted as the
 //                                              window would show it; --dump lists its elements
+//   skinview --window FILE.xml|ID [--res FOLDER]   the layout in the real skinned dialog, live; each
+//                                              click (and tab change) an owner would receive is
+//                                              printed; Esc or the close command ends it
 // The documents are the built-in ones unless FOLDER holds 100.xml / 101.xml (its definitions come
 // first); images come from FOLDER. Exit codes: 0 done, 1 bad arguments, 2 unknown skin, 3 not saved,
-// 4 layout not loaded (missing, unreadable, not a layout document), 5 no element with a given id.
+// 4 layout not loaded (missing, unreadable, not a layout document), 5 no element with a given id,
+// 6 no window.
 #include <windows.h>
+#include <commctrl.h>
 #include <gdiplus.h>
 
 #include <cstdio>
@@ -18,13 +23,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/module.h"
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
+#include "skinui/controls/vel_rich_text.h"
+#include "skinui/controls/vel_tab_ctrl.h"
 #include "skinui/draw/value_parsers.h"
+#include "skinui/host/vel_dialog_impl.h"
 #include "skinui/layout/vel_layout.h"
 #include "skinui/resources/vel_resource_manager.h"
+#include "skinui/shadow/wnd_shadow.h"
 #include "skinui/skins/vel_skin_pool.h"
 #include "skinui/style/vel_style_pool.h"
+#include "skinui/window/vel_notify.h"
 #include "tools/skinview/render_target.h"
 
 namespace {
@@ -38,6 +49,7 @@ struct Options {
     int state = -1;
     std::wstring gallery;
     std::wstring layout;
+    std::wstring window; // --window: the layout shown live
     bool dump = false;
     // The item operations to apply, in command-line order.
     struct StateChange {
@@ -59,8 +71,9 @@ void PrintUsage() {
                "       skinview --layout FILE.xml|ID [--res FOLDER] [--size WxH] [--png OUT] [--dump] [--bg "
                "RRGGBB]\n"
                "                [--hover ID] [--pushed ID] [--check ID] [--hide ID] [--disable ID]\n"
+               "       skinview --window FILE.xml|ID [--res FOLDER]\n"
                "exit codes: 0 done, 1 bad arguments, 2 unknown skin, 3 not saved, 4 layout not loaded,\n"
-               "            5 no element with that id\n",
+               "            5 no element with that id, 6 no window\n",
                stderr);
 }
 
@@ -94,6 +107,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
             options.gallery = value;
         else if (arg == L"--layout")
             options.layout = value;
+        else if (arg == L"--window")
+            options.window = value;
         else if (arg == L"--hover" || arg == L"--pushed" || arg == L"--check" || arg == L"--hide" ||
                  arg == L"--disable") {
             if (!IsNumber(value)) return false;
@@ -110,6 +125,9 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
         } else
             return false;
     }
+    if (!options.window.empty())
+        return options.layout.empty() && options.png.empty() && !options.dump && options.changes.empty() &&
+               options.skin.empty() && options.gallery.empty() && !options.list && !options.width;
     if (!options.layout.empty()) return options.dump || !options.png.empty();
     if (!options.changes.empty() || options.dump) return false;
     return options.list || !options.gallery.empty() || (!options.skin.empty() && !options.png.empty());
@@ -204,10 +222,32 @@ void OutlineRealWindows(const CVelContainerWnd& container, HDC dc) {
     }
 }
 
+// A tab page: where its tab sits in the strip, whether it is offered, and its title.
+void DumpTabDetails(const CVelTab& page) {
+    const auto* tabs = dynamic_cast<const CVelTabCtrl*>(page.Parent());
+    if (!tabs) return;
+    for (int i = 0; i < tabs->TabCount(); ++i) {
+        if (tabs->Page(i) != &page) continue;
+        const RECT tab = tabs->TabRect(i);
+        std::printf(" tab=%ld,%ld,%ld,%ld", tab.left, tab.top, tab.right, tab.bottom);
+    }
+    std::printf(" hide=%d title=\"%s\"", page.m_nHide, platform::WideToUtf8(page.m_strTitle).c_str());
+}
+
 void DumpElement(const CVelWindow& element, const char* name, int depth) {
     const RECT& r = element.m_rect;
-    std::printf("%*s%s id=%u rect=%ld,%ld,%ld,%ld state=0x%x\n", depth * 2, "", name, element.m_uId, r.left,
+    std::printf("%*s%s id=%u rect=%ld,%ld,%ld,%ld state=0x%x", depth * 2, "", name, element.m_uId, r.left,
                 r.top, r.right, r.bottom, element.m_uState);
+    if (const auto* tabs = dynamic_cast<const CVelTabCtrl*>(&element))
+        std::printf(" cursel=%d", tabs->m_nCurSel);
+    if (const auto* page = dynamic_cast<const CVelTab*>(&element)) DumpTabDetails(*page);
+    std::printf("\n");
+    // A rich text's links, as its last paint laid them out.
+    if (const auto* rich = dynamic_cast<const CVelRichText*>(&element)) {
+        for (const auto& link : rich->Links())
+            std::printf("%*sa id=%d rect=%ld,%ld,%ld,%ld\n", (depth + 1) * 2, "", link.id, link.rect.left,
+                        link.rect.top, link.rect.right, link.rect.bottom);
+    }
     if (!element.IsContainer()) return;
     for (const auto& child : static_cast<const CVelContainerWnd&>(element).Children())
         DumpElement(*child, child->GetObjectClass(), depth + 1);
@@ -260,6 +300,17 @@ int RenderLayout(const Options& options) {
     for (const auto& change : options.changes)
         if (!ApplyStateChange(layout, change)) return 5;
 
+    // Painted before the dump too: rich text lays its links out while it paints. A dump alone does
+    // without the picture when there is no memory for one.
+    RenderTarget target;
+    const bool painted = target.Create(width, height);
+    if (painted) {
+        target.Fill(options.background);
+        layout.PaintTree(target.Dc(), nullptr, client);
+        for (const CVelDialog* root : {&layout.Header(), &layout.Body(), &layout.Footer()})
+            if (!(root->m_uState & VelStateHidden)) OutlineRealWindows(*root, target.Dc());
+    }
+
     if (options.dump) {
         const struct {
             bool present;
@@ -273,16 +324,71 @@ int RenderLayout(const Options& options) {
         std::fflush(stdout);
     }
     if (options.png.empty()) return 0;
-
-    RenderTarget target;
-    if (!target.Create(width, height)) return 3;
-    target.Fill(options.background);
-    layout.PaintTree(target.Dc(), nullptr, client);
-    for (const CVelDialog* root : {&layout.Header(), &layout.Body(), &layout.Footer()})
-        if (!(root->m_uState & VelStateHidden)) OutlineRealWindows(*root, target.Dc());
-    if (!target.SavePng(options.png)) {
+    if (!painted || !target.SavePng(options.png)) {
         std::fprintf(stderr, "skinview: cannot write %ls\n", options.png.c_str());
         return 3;
+    }
+    return 0;
+}
+
+// The owner of the live preview: it prints what an owner would receive and ends on Esc or the
+// close command (the cancel item sent by the dialog itself, not a layout element with id 2).
+class PreviewDialog : public CVelDialogImpl {
+public:
+    PreviewDialog() : CVelDialogImpl(0) {}
+
+protected:
+    LRESULT OnOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
+        handled = false;
+        if (message == WM_INITDIALOG) {
+            handled = true;
+            return TRUE;
+        }
+        if (message != WM_NOTIFY || wParam != ViewControlId || !lParam) return 0;
+        const auto* head = reinterpret_cast<const VelNotifyHeader*>(lParam);
+        if (head->code == velnotify::NotifyClick) {
+            const char* name = reinterpret_cast<const VelNotifyClick*>(lParam)->elementName;
+            std::printf("click id=%u ctrl=%u element=%s\n", head->itemId, static_cast<unsigned>(head->idFrom),
+                        name ? name : "");
+            std::fflush(stdout);
+            if (head->hwndFrom == m_hWnd && head->itemId == IDCANCEL) EndDialog(IDCANCEL);
+        } else if (head->code == velnotify::NotifyTabSelChanging) {
+            const auto* change = reinterpret_cast<const VelNotifyTabSelChanging*>(lParam);
+            std::printf("tabchanging id=%u ctrl=%u from=%d to=%d\n", head->itemId,
+                        static_cast<unsigned>(head->idFrom), change->current, change->requested);
+            std::fflush(stdout);
+        }
+        handled = true;
+        return 0;
+    }
+};
+
+int RunWindow(const Options& options) {
+    VelResourceData text;
+    if (!ReadLayoutText(options.window, text)) {
+        std::fprintf(stderr, "skinview: cannot read the layout %ls\n", options.window.c_str());
+        return 4;
+    }
+    PreviewDialog dialog;
+    if (!dialog.View().ParseLayout(text.c_str())) {
+        std::fprintf(stderr, "skinview: %ls is not a layout document (bad XML or no \"layer\" root)\n",
+                     options.window.c_str());
+        return 4;
+    }
+    const VelLayerProperties& layer = dialog.View().Layer();
+    if (!(layer.width > 0 && layer.height > 0) && !(layer.minWidth > 0 && layer.minHeight > 0)) {
+        std::fprintf(stderr,
+                     "skinview: the layout gives no window size (width/height or min_width/min_height)\n");
+        return 1;
+    }
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    InitializeShadows(instance);
+    platform::GetModule().Init(instance);
+    if (dialog.DoModal() != IDCANCEL) {
+        std::fprintf(stderr, "skinview: the window could not be created\n");
+        return 6;
     }
     return 0;
 }
@@ -300,6 +406,7 @@ int wmain(int argc, wchar_t** argv) {
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 3;
     LoadDocuments(options);
     int result = options.list               ? ListSkins()
+                 : !options.window.empty()  ? RunWindow(options)
                  : !options.layout.empty()  ? RenderLayout(options)
                  : !options.gallery.empty() ? RenderGallery(options)
                                             : RenderSkin(options);

@@ -38,8 +38,9 @@ protected:
 };
 
 // Every control name the factory knows, in the order of its table ("dlg" is the containers').
-const char* const kControlNames[] = {"text",  "button", "img",   "progress", "imgbtn",   "realwnd", "hr",
-                                     "check", "icon",   "radio", "link",     "memimage", "dlgbtn"};
+const char* const kControlNames[] = {"text",    "button",   "img",   "progress", "imgbtn",
+                                     "realwnd", "hr",       "check", "icon",     "tabctrl",
+                                     "radio",   "richtext", "link",  "memimage", "dlgbtn"};
 
 TEST_F(ControlFactoryTest, EveryControlNameCreatesItsClass) {
     for (const char* name : kControlNames) {
@@ -48,10 +49,11 @@ TEST_F(ControlFactoryTest, EveryControlNameCreatesItsClass) {
         EXPECT_STREQ(element->GetObjectClass(), name);
         EXPECT_TRUE(element->IsClass(name)) << name;
         EXPECT_FALSE(element->IsClass("dlg")) << name;
-        EXPECT_EQ(element->IsContainer(), std::string(name) == "dlgbtn") << name;
+        EXPECT_EQ(element->IsContainer(), std::string(name) == "dlgbtn" || std::string(name) == "tabctrl")
+            << name;
     }
-    // Names of later work and near misses create nothing.
-    for (const char* name : {"tabctrl", "richtext", "Text", "tab", "static", ""})
+    // Near misses create nothing; a page ("tab") exists only inside a tab control.
+    for (const char* name : {"Text", "RichText", "TabCtrl", "tab", "static", ""})
         EXPECT_EQ(ElementFactory(name), nullptr) << name;
 }
 
@@ -60,7 +62,6 @@ TEST_F(ControlFactoryTest, LayoutBuildsEachControlWithItsId) {
     UINT id = 1;
     for (const char* name : kControlNames)
         body += "<" + std::string(name) + " id='" + std::to_string(id++) + "'/>";
-    body += "<tabctrl id='99'/><richtext id='98'/>"; // not created yet
     TestLayout layout(body, 200, 100);
     id = 1;
     for (const char* name : kControlNames) {
@@ -68,8 +69,6 @@ TEST_F(ControlFactoryTest, LayoutBuildsEachControlWithItsId) {
         ASSERT_NE(element, nullptr) << name;
         EXPECT_STREQ(element->GetObjectClass(), name);
     }
-    EXPECT_EQ(layout.Layout().FindItem(99), nullptr);
-    EXPECT_EQ(layout.Layout().FindItem(98), nullptr);
     EXPECT_EQ(layout.Layout().Body().Children().size(), std::size(kControlNames));
 }
 
@@ -79,10 +78,10 @@ TEST_F(ControlFactoryTest, RepaintOnStateChangeFollowsTheControlOrItsStyle) {
     struct Case {
         const char* name;
         Rule rule;
-    } cases[] = {{"text", ByStyle},  {"link", ByStyle},     {"button", Always}, {"img", ByStyle},
-                 {"imgbtn", Always}, {"progress", ByStyle}, {"realwnd", Never}, {"hr", ByStyle},
-                 {"check", Always},  {"radio", Always},     {"icon", ByStyle},  {"memimage", ByStyle},
-                 {"dlgbtn", ByStyle}};
+    } cases[] = {{"text", ByStyle},   {"link", ByStyle},     {"button", Always},   {"img", ByStyle},
+                 {"imgbtn", Always},  {"progress", ByStyle}, {"realwnd", Never},   {"hr", ByStyle},
+                 {"check", Always},   {"radio", Always},     {"icon", ByStyle},    {"memimage", ByStyle},
+                 {"dlgbtn", ByStyle}, {"tabctrl", ByStyle},  {"richtext", ByStyle}};
     struct StyleCase {
         const char* className;
         bool changes; // whether the style alone makes hover visible
