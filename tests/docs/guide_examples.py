@@ -8,6 +8,7 @@ comment that says what it does:
 
     <!-- example
     prints: TEXT        a line of the output contains TEXT; several prints match lines in order
+    output: next block  the output is exactly the text of the block that follows the example
     exit: N             sh only: the block's exit status (default 0)
     file: PATH          exists afterwards; C:\\... on the Wine prefix's drive C:, else in the sh
     no-file: PATH       folder
@@ -40,7 +41,7 @@ import time
 
 PAGES = ["packaging.md", "deploying.md", "look.md"]
 COMMAND_LANGUAGES = {"sh", "bat", "powershell"}
-KEYS = {"prints", "exit", "file", "no-file", "ran", "not-ran", "png", "given", "quick"}
+KEYS = {"prints", "output", "exit", "file", "no-file", "ran", "not-ran", "png", "given", "quick"}
 LIMIT = 900  # seconds for one example; a silent install under the emulator takes a few
 
 # Product keys the examples change; the log key and pending renames only in a prefix of our own.
@@ -72,6 +73,8 @@ class Example:
     def __init__(self, page, line, language, text, checks, not_run):
         self.page, self.line, self.language, self.text = page, line, language, text
         self.checks, self.not_run = checks, not_run
+        self.next_block = None  # the text of the data block right after it, if any
+        self.end = None  # index of its closing fence
 
     def name(self):
         return "%s:%d" % (self.page, self.line)
@@ -138,7 +141,14 @@ def parse_page(path, page):
             if not not_run and not checks:
                 raise Failure("%s:%d: an example that checks nothing" % (page, start + 1))
             examples.append(Example(page, start + 1, language, "\n".join(lines[start + 1:end]), checks, not_run))
+            examples[-1].end = end
+        elif examples and examples[-1].end is not None and not "".join(lines[examples[-1].end + 1:start]).strip():
+            # A data block right after an example (only blank lines between) shows its output.
+            examples[-1].next_block = "\n".join(lines[start + 1:end])
         i = end + 1
+    for example in examples:
+        if example.values("output") and example.next_block is None:
+            raise Failure("%s: output: next block, but no block follows" % example.name())
     return examples
 
 
@@ -244,7 +254,7 @@ class Runner:
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=LIMIT)
         except subprocess.TimeoutExpired:
             raise Failure("did not end within %d s" % LIMIT)
-        output = result.stdout.decode("utf-8", "replace")
+        output = result.stdout.decode("utf-8", "replace").replace("\r", "")
         expected = int((example.values("exit") or ["0"])[0])
         if result.returncode != expected:
             raise Failure("exit status %d, the page says %d; output:\n%s" % (result.returncode, expected, output))
@@ -307,6 +317,8 @@ class Runner:
             return f.read().decode("utf-8", "replace").replace("\r", "").splitlines()
 
     def check(self, example, output):
+        if example.values("output") and output.strip("\n") != example.next_block.strip("\n"):
+            raise Failure("the page shows this output:\n%s\nthe program printed:\n%s" % (example.next_block, output))
         lines = output.split("\n")
         at = 0
         for text in example.values("prints"):
