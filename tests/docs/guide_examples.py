@@ -152,6 +152,34 @@ def parse_page(path, page):
     return examples
 
 
+def slug(heading):
+    """The anchor a heading gets on the repository's web pages."""
+    text = re.sub(r"[^\w\- ]", "", heading.strip().lower())
+    return text.replace(" ", "-")
+
+
+def check_links(source, pages):
+    """Every link of the guide's pages and of the README, and every picture they show, points at
+    something that exists (a heading, for links with an anchor)."""
+    def headings(path):
+        with open(path, encoding="utf-8") as f:
+            return {slug(line.lstrip("#")) for line in f if line.startswith("#")}
+
+    for page in [os.path.join("docs", p) for p in pages + ["README.md"]] + ["README.md"]:
+        path = os.path.join(source, page)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        for target in re.findall(r"\]\(([^)\s]+)\)", text):
+            if re.match(r"^[a-z]+://", target):
+                continue
+            name, _, anchor = target.partition("#")
+            linked = os.path.normpath(os.path.join(os.path.dirname(path), name)) if name else path
+            if not os.path.exists(linked):
+                raise Failure("%s links to %s, which does not exist" % (page, target))
+            if anchor and anchor not in headings(linked):
+                raise Failure("%s links to %s: no such heading" % (page, target))
+
+
 def png_size(path):
     with open(path, "rb") as f:
         head = f.read(24)
@@ -359,6 +387,7 @@ class Runner:
         return not self.quick or "yes" in example.values("quick")
 
     def run(self):
+        check_links(self.source, PAGES)
         examples = []
         for page in PAGES:
             examples += parse_page(os.path.join(self.source, "docs", page), page)
