@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 GENERATOR := -G Ninja
 
-.PHONY: all setup deps build build-ship build-host build-tests test demo bench fuzz long-test clean
+.PHONY: all setup deps build build-ship build-host build-tests test test-guide demo bench fuzz long-test clean
 
 all: build
 
@@ -48,6 +48,12 @@ build-tests: build $(BUILD)/test/build.ninja
 test: build-tests
 	@cd $(BUILD)/test && xvfb-run -a -s "-screen 0 1024x768x24" \
 	  ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# Every command example of the guide (docs/) against the programs, in a Wine prefix of its own
+# (several minutes). `make test` runs only the cheap part of it.
+test-guide: build-tests
+	@SHIP_BIN_DIR=$(BIN) TEST_BIN_DIR=$(abspath $(BUILD))/test/bin SOURCE_DIR=$(ROOT) \
+	  TEST_WORK_DIR=$(abspath $(BUILD))/test/work /usr/bin/python3 tests/docs/guide_examples.py
 
 demo: build
 	@bash scripts/demo.sh $(BIN) $(abspath $(BUILD))

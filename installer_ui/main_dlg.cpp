@@ -326,6 +326,9 @@ void CMainDlg::OnInstall() {
     m_nOfferBrowser = GetItemCheck(IdOfferBrowser) ? 1 : 0;
     const std::wstring parent = install_folder::ParentOfProductFolder(normalised);
     WriteLog("installPath: orgPath:%ws", parent.c_str());
+    // The folder the user saw and the window checked is the one installed to: a folder given on the
+    // command line was only the one the window showed first.
+    g_Install.m_strInstallDir.clear();
     g_Install.SetInstallDir(parent);
     g_Install.m_nDesktopShortcut = m_nDesktopShortcut;
     g_Install.m_nOfferQuillo = m_nOfferQuillo;

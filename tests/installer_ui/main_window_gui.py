@@ -69,8 +69,9 @@ class Suite:
         self.display.close()
 
     # --- one installer run ---
-    def start(self, hold=()):
-        """Starts the installer without switches; programs named in `hold` wait for release()."""
+    def start(self, hold=(), args=()):
+        """Starts the installer (without switches unless `args` are given); programs named in `hold`
+        wait for release()."""
         for name in os.listdir(self.holds):
             os.unlink(os.path.join(self.holds, name))
         for name in hold:
@@ -81,7 +82,7 @@ class Suite:
         self.cmdlines = self.wine.drive_c("cmdlines.txt")
         if os.path.exists(self.cmdlines):
             os.unlink(self.cmdlines)
-        self.window = InstallerWindow(self.wine, "SorbixSetup.exe", cwd=self.run_dir, extra_env={
+        self.window = InstallerWindow(self.wine, "SorbixSetup.exe", args=args, cwd=self.run_dir, extra_env={
             "TOVRA_CMDLINES": "C:\\cmdlines.txt", "TOVRA_HOLD_DIR": "Z:" + self.holds.replace("/", "\\")})
         self.window.wait_shown()
         return self.window
@@ -250,16 +251,18 @@ class Suite:
         user = self.wine.run(["reg", "query", "HKCU\\SOFTWARE\\Tovra", "/v", "UserName"], check=False)
         expect(b"gui-user" in user.stdout, "the user's settings were lost")
 
-    def case_disk_space_lower_case_tovra_and_the_back_link(self):
+    def case_disk_space_lower_case_tovra_the_back_link_and_a_folder_from_the_command_line(self):
         self.wine.import_registry(FORGET_PRODUCT)
         small = os.path.join(self.work, "drive_r")
         exact = os.path.join(self.work, "drive_s")
         mount_small_drive(self.wine, "R", 100, small)
         mount_small_drive(self.wine, "S", 180, exact)
         try:
-            w = self.start()
+            # A folder given with /p is the one the window shows first; the user may still change it.
+            w = self.start(args=["/p", "C:\\From Switch"])
             w.click("change_folder")
-            wait_for("the folder editor", w.edit_box)
+            edit = wait_for("the folder editor", w.edit_box)
+            expect(edit["text"] == "C:\\From Switch\\", "the editor shows %r" % edit["text"])
             # The typed folder is made before the space is looked at; the empty product folder goes
             # again with the refusal, its parent stays.
             w.select_all_and_type("R:\\Apps\\Tovra")
@@ -280,6 +283,7 @@ class Suite:
                    "not installed into S:\\Apps\\tovra\\Tovra")
             log = self.log().replace("\r", "")
             expect("installPath: orgPath:S:\\Apps\\tovra\n" in log, "the engine's folder:\n" + log)
+            expect(not os.path.exists(self.product("C:\\From Switch")), "installed into the folder of /p")
         finally:
             self.wine.stop()
             unmount_small_drive(self.wine, "R", small)

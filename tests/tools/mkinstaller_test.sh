@@ -114,7 +114,31 @@ refuse "link in a folder" "$mk" --stub "$stub" --out refused.exe p0 linked
 refuse "7-Zip cannot make the archive" env MKINSTALLER_7Z=false "$mk" --stub "$stub" --out refused.exe p0 p1
 refuse "packet over 4 GiB" "$mk" --stub "$stub" --out refused.exe p0 big.7z
 refuse "more than 65535 packets" "$mk" --stub "$stub" --out refused.exe "${many[@]}"
-refuse "no packets" "$mk" --stub "$stub" --out refused.exe
+
+# --help prints the usage on standard output; wrong arguments print what was wrong and the usage on
+# standard error and exit 2, which no refusal of a build uses.
+help=$("$mk" --help 2>/dev/null); rc=$?
+check "--help exit 0" '[ $rc = 0 ]'
+check "--help names the three forms" '[ "$(printf "%s\n" "$help" | grep -c "mkinstaller --stub SETUP.EXE --out OUT.EXE PACKET0 PACKET1\|mkinstaller --list INSTALLER.EXE\|mkinstaller --help")" = 3 ]'
+wrong() {
+  local name=$1; shift
+  rm -f refused.exe err.txt
+  "$@" > out.txt 2> err.txt; local rc=$?
+  [ $rc = 2 ] || { echo "FAIL: $name: exit $rc, not 2"; fail=1; }
+  [ "$(head -n 1 err.txt | grep -c '^mkinstaller: ')" = 1 ] || { echo "FAIL: $name: no message first"; fail=1; }
+  grep -q '^usage: mkinstaller --stub' err.txt || { echo "FAIL: $name: no usage line"; fail=1; }
+  [ ! -s out.txt ] || { echo "FAIL: $name: wrote to standard output"; fail=1; }
+  [ ! -e refused.exe ] || { echo "FAIL: $name: output written"; fail=1; }
+}
+wrong "no arguments" "$mk"
+wrong "unknown option" "$mk" --stub "$stub" --out refused.exe --level 9 p0 p1
+wrong "option without its value" "$mk" --stub "$stub" p0 p1 --out
+wrong "--list with packets" "$mk" --list out.exe p0
+wrong "no --out" "$mk" --stub "$stub" p0 p1
+wrong "no --stub" "$mk" --out refused.exe p0 p1
+wrong "one packet only" "$mk" --stub "$stub" --out refused.exe p0
+wrong "no packets" "$mk" --stub "$stub" --out refused.exe
+
 cp out.exe refused.exe
 if "$mk" --stub "$stub" --out refused.exe p0 nothere >/dev/null 2>&1; then fail=1; fi
 check "a refused build leaves an existing output alone" 'cmp -s out.exe refused.exe'

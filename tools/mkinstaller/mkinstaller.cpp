@@ -1,12 +1,15 @@
 // mkinstaller: builds an installer from the built setup.exe (the stub) and its packets.
 //
-//   mkinstaller --stub setup.exe --out OUT.exe PACKET0 PACKET1 [...]
-//   mkinstaller --list OUT.exe
+//   mkinstaller --stub SETUP.EXE --out OUT.EXE PACKET0 PACKET1 [PACKET...]
+//   mkinstaller --list INSTALLER.EXE
+//   mkinstaller --help
 //
 // A PACKET is a folder, compressed here with 7-Zip's command line (LZMA, solid; .exe .dll .sys
 // through BCJ2), or a ready .7z file taken byte for byte. The packet block ("zzd.", count, then per
 // packet its size, CRC-32 and data) goes right after the stub's last section; its offset goes into
 // the PE header's TimeDateStamp, which is where the installer looks for it.
+// Exit status: 0 done, 1 refused (the message names the cause) or --list found a damaged packet,
+// 2 wrong arguments (the usage follows the message).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -322,7 +325,6 @@ private:
 };
 
 int Build(const std::string& stubPath, const std::string& outPath, const std::vector<std::string>& sources) {
-    if (sources.empty()) throw Refusal("no packets given");
     if (sources.size() > kMaxPackets)
         throw Refusal(std::to_string(sources.size()) + " packets given; the block holds at most 65535");
     std::vector<unsigned char> stub = ReadWholeFile(stubPath);
@@ -479,12 +481,23 @@ int List(const std::string& path) {
     return allIntact ? 0 : 1;
 }
 
-void Usage() {
-    fprintf(stderr, "usage: mkinstaller --stub setup.exe --out OUT.exe PACKET0 PACKET1 [...]\n"
-                    "       mkinstaller --list OUT.exe\n"
-                    "A PACKET is a folder (compressed with 7-Zip; MKINSTALLER_7Z names another 7z program)\n"
-                    "or a .7z file taken as it is.\n");
-}
+const char kUsageLines[] = "usage: mkinstaller --stub SETUP.EXE --out OUT.EXE PACKET0 PACKET1 [PACKET...]\n"
+                           "       mkinstaller --list INSTALLER.EXE\n"
+                           "       mkinstaller --help\n";
+
+const char kUsageDetails[] =
+    "Builds an installer: SETUP.EXE with the packets appended, written to OUT.EXE.\n"
+    "  PACKET0   the installer's own files: setup.xml, product.xml and install_res\\\n"
+    "  PACKET1   the product's files, all under one folder Tovra\\\n"
+    "  A PACKET is a folder (compressed with 7-Zip; MKINSTALLER_7Z names another 7z program)\n"
+    "  or a .7z file taken as it is. Sign OUT.EXE after packing, never before.\n"
+    "--list prints the packet block of an installer and checks each packet's CRC-32.\n"
+    "Exit status: 0 done, 1 refused or a damaged packet, 2 wrong arguments.\n";
+
+// Wrong arguments: what was wrong, then how to call the tool.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 } // namespace
 
@@ -496,7 +509,7 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
             auto value = [&]() -> std::string {
-                if (i + 1 >= argc) throw Refusal(a + " needs a value");
+                if (i + 1 >= argc) throw UsageError(a + " needs a value");
                 return argv[++i];
             };
             if (a == "--stub")
@@ -506,26 +519,34 @@ int main(int argc, char** argv) {
             else if (a == "--list")
                 list = value();
             else if (a == "--help" || a == "-h") {
-                Usage();
+                fputs(kUsageLines, stdout);
+                fputs(kUsageDetails, stdout);
                 return 0;
             } else if (a == "--") {
                 for (++i; i < argc; ++i)
                     packets.push_back(argv[i]);
             } else if (a.size() > 1 && a[0] == '-')
-                throw Refusal("unknown option " + a);
+                throw UsageError("unknown option " + a);
             else
                 packets.push_back(a);
         }
         if (!list.empty()) {
             if (!stub.empty() || !out.empty() || !packets.empty())
-                throw Refusal("--list takes only the installer");
+                throw UsageError("--list takes only the installer");
             return List(list);
         }
-        if (stub.empty() || out.empty()) {
-            Usage();
-            return 2;
-        }
+        if (stub.empty()) throw UsageError(argc > 1 ? "--stub is missing" : "nothing to do");
+        if (out.empty()) throw UsageError("--out is missing");
+        // The installer reads packet 0 at start and packet 1 when it installs: with fewer it could
+        // start but never install.
+        if (packets.size() < 2)
+            throw UsageError(packets.empty() ? "no packets given"
+                                             : "only one packet given; the installer needs two");
         return Build(stub, out, packets);
+    } catch (const UsageError& e) {
+        fprintf(stderr, "mkinstaller: %s\n", e.what());
+        fputs(kUsageLines, stderr);
+        return 2;
     } catch (const Refusal& r) {
         fprintf(stderr, "mkinstaller: %s\n", r.what());
     } catch (const std::exception& e) {
