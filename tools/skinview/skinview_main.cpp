@@ -64,7 +64,7 @@ struct Options {
 
 const int kDefaultExtent = 240; // for skins that take any size
 
-void PrintUsage() {
+void PrintUsage(FILE* out) {
     std::fputs("usage: skinview --skin NAME [--size WxH] [--state N] [--bg RRGGBB] --png OUT [--res FOLDER]\n"
                "       skinview --list [--res FOLDER]\n"
                "       skinview --gallery OUTDIR [--res FOLDER]\n"
@@ -74,7 +74,7 @@ void PrintUsage() {
                "       skinview --window FILE.xml|ID [--res FOLDER]\n"
                "exit codes: 0 done, 1 bad arguments, 2 unknown skin, 3 not saved, 4 layout not loaded,\n"
                "            5 no element with that id, 6 no window\n",
-               stderr);
+               out);
 }
 
 bool ParseSize(const std::wstring& text, int& width, int& height) {
@@ -396,9 +396,15 @@ int RunWindow(const Options& options) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // Asked for, the usage is the answer (standard output, success); given with wrong arguments it
+    // explains the failure.
+    if (argc == 2 && (std::wcscmp(argv[1], L"--help") == 0 || std::wcscmp(argv[1], L"-h") == 0)) {
+        PrintUsage(stdout);
+        return 0;
+    }
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        PrintUsage();
+        PrintUsage(stderr);
         return 1;
     }
     Gdiplus::GdiplusStartupInput input;
