@@ -247,6 +247,22 @@ TEST_F(SkinviewLayout, ErrorsHaveTheirOwnExitCodes) {
     }
 }
 
+// Asked for, the usage goes to standard output with success; with wrong arguments it goes to the
+// error output (checked above by the exit code) and standard output stays empty.
+TEST_F(SkinviewLayout, HelpPrintsTheUsageOnStandardOutput) {
+    RunResult help = RunSkinview(dir, L"--help");
+    EXPECT_EQ(help.exitCode, 0u);
+    const std::vector<std::string> lines = Lines(help.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("usage: skinview --skin NAME", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("skinview --window FILE.xml|ID [--res FOLDER]"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("6 no window"), std::string::npos) << help.out;
+
+    RunResult wrong = RunSkinview(dir, L"--help --list");
+    EXPECT_EQ(wrong.exitCode, 1u);
+    EXPECT_EQ(wrong.out, "");
+}
+
 TEST_F(SkinviewLayout, NumberedLayoutComesFromTheResourceFolder) {
     ASSERT_TRUE(WriteFileBytes(dir + L"777.xml", "<layer width=\"30\" height=\"20\"><body><dlg id=\"5\" "
                                                  "pos=\"1,2,3,4\"/></body></layer>"));
