@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 GENERATOR := -G Ninja
 
-.PHONY: all setup deps build build-ship build-host build-tests test test-guide demo bench fuzz long-test clean
+.PHONY: all setup deps build build-ship build-host build-tests test test-guide demo bench fuzz long-test format clean
 
 all: build
 
@@ -75,6 +75,10 @@ fuzz: build-tests
 long-test: build-tests
 	@cd $(BUILD)/test && NORVANE_LONG_TESTS=1 xvfb-run -a -s "-screen 0 1024x768x24" \
 	  ctest --output-on-failure -R 'install_faults|killed_installer|busy_file_restart' $(CTEST_ARGS)
+
+# One layout for every C++ file of ours, by the root .clang-format (a test checks it is kept).
+format: setup
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD)

@@ -108,7 +108,7 @@ std::wstring CutAtLastBackslash(const std::wstring& path) {
     return pos == std::wstring::npos ? std::wstring() : path.substr(0, pos);
 }
 
-}  // namespace
+} // namespace
 
 BOOL DbgExtraceAllFiles() {
     std::wstring folder = NFunction::GetExeDir() + L"extract\\";
@@ -139,12 +139,18 @@ BOOL InstallSilent() {
 namespace {
 int g_nExitCode = 0;
 void* g_pInstanceView = nullptr;
-}  // namespace
+} // namespace
 
-void SetInstanceMappingView(void* view) { g_pInstanceView = view; }
+void SetInstanceMappingView(void* view) {
+    g_pInstanceView = view;
+}
 
-void SetExitCode(int code) { g_nExitCode = code; }
-int GetExitCode() { return g_nExitCode; }
+void SetExitCode(int code) {
+    g_nExitCode = code;
+}
+int GetExitCode() {
+    return g_nExitCode;
+}
 
 namespace {
 
@@ -160,7 +166,7 @@ void WaitForWorker() {
     }
 }
 
-}  // namespace
+} // namespace
 
 BOOL InstallWithWindow() {
     CMainDlg dialog;
@@ -174,4 +180,3 @@ BOOL InstallWithWindow() {
     WaitForWorker();
     return g_Install.m_bResult;
 }
-

@@ -43,7 +43,7 @@ void ShowStartupMessage(const wchar_t* text) {
     ::MessageBoxW(nullptr, text, kCaption, MB_OK | MB_ICONINFORMATION);
 }
 
-}  // namespace
+} // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     int exitCode = 0;

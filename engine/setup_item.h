@@ -5,6 +5,6 @@
 struct SetupItem {
     std::wstring path;
     std::wstring param;
-    int wait = 0;  // milliseconds; -1 = without limit
-    int show = 0;  // 0 = hidden
+    int wait = 0; // milliseconds; -1 = without limit
+    int show = 0; // 0 = hidden
 };

@@ -486,7 +486,8 @@ HRESULT C7zExtractImpl::ExtractMemoryFiles(const wchar_t* folder) {
         // announced again, so that the counts that follow have a total to be measured against.
         ULONGLONG total = 0;
         for (const auto& entry : m_memFiles)
-            for (const auto& file : entry.second) total += file->size;
+            for (const auto& file : entry.second)
+                total += file->size;
         g_memoryTotalWindow.Send(WM_SETTOTALFILESIZE, &total);
         for (const auto& entry : m_memFiles) {
             if (entry.first != L".") NFunction::CreateDeepDirectory(m_strBaseDir + entry.first);

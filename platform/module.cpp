@@ -8,11 +8,13 @@ HRESULT Module::Init(HINSTANCE instance) {
     return S_OK;
 }
 
-void Module::Term() { m_instance = nullptr; }
+void Module::Term() {
+    m_instance = nullptr;
+}
 
 Module& GetModule() {
     static Module module;
     return module;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -18,4 +18,4 @@ private:
 
 Module& GetModule();
 
-}  // namespace platform
+} // namespace platform

@@ -16,20 +16,29 @@ std::wstring ToWide(UINT codePage, const std::string& text) {
 
 std::string ToNarrow(UINT codePage, const std::wstring& text) {
     if (text.empty()) return std::string();
-    int n = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                  nullptr);
+    int n = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                  nullptr, nullptr);
     if (n <= 0) return std::string();
     std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+    ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr,
+                          nullptr);
     return out;
 }
 
-}  // namespace
+} // namespace
 
-std::wstring Utf8ToWide(const std::string& text) { return ToWide(CP_UTF8, text); }
-std::string WideToUtf8(const std::wstring& text) { return ToNarrow(CP_UTF8, text); }
-std::wstring AnsiToWide(const std::string& text) { return ToWide(CP_ACP, text); }
-std::string WideToAnsi(const std::wstring& text) { return ToNarrow(CP_ACP, text); }
+std::wstring Utf8ToWide(const std::string& text) {
+    return ToWide(CP_UTF8, text);
+}
+std::string WideToUtf8(const std::wstring& text) {
+    return ToNarrow(CP_UTF8, text);
+}
+std::wstring AnsiToWide(const std::string& text) {
+    return ToWide(CP_ACP, text);
+}
+std::string WideToAnsi(const std::wstring& text) {
+    return ToNarrow(CP_ACP, text);
+}
 
 bool EndsWithSeparator(const std::wstring& path) {
     return !path.empty() && (path.back() == L'\\' || path.back() == L'/');
@@ -39,4 +48,4 @@ std::wstring WithTrailingBackslash(const std::wstring& path) {
     return EndsWithSeparator(path) ? path : path + L'\\';
 }
 
-}  // namespace platform
+} // namespace platform

@@ -7,11 +7,11 @@ namespace platform {
 
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
-std::wstring AnsiToWide(const std::string& text);  // the system code page (CP_ACP)
+std::wstring AnsiToWide(const std::string& text); // the system code page (CP_ACP)
 std::string WideToAnsi(const std::wstring& text);
 
 // Folder paths handed between parts end with a separator; "/" counts as one.
 bool EndsWithSeparator(const std::wstring& path);
 std::wstring WithTrailingBackslash(const std::wstring& path);
 
-}  // namespace platform
+} // namespace platform

@@ -7,8 +7,7 @@
 
 namespace platform {
 
-template <class Traits>
-class UniqueHandle {
+template <class Traits> class UniqueHandle {
 public:
     using Type = typename Traits::Type;
 
@@ -40,19 +39,30 @@ private:
     Type m_h;
 };
 
-template <class T, T InvalidValue, class Closer>
-struct HandleTraits {
+template <class T, T InvalidValue, class Closer> struct HandleTraits {
     using Type = T;
     static T Invalid() noexcept { return InvalidValue; }
     static void Close(T h) noexcept { Closer()(h); }
 };
 
-struct CloseRegKey { void operator()(HKEY h) const noexcept { ::RegCloseKey(h); } };
-struct CloseService { void operator()(SC_HANDLE h) const noexcept { ::CloseServiceHandle(h); } };
-struct DeleteGdiObject { void operator()(HGDIOBJ h) const noexcept { ::DeleteObject(h); } };
-struct DeleteMemoryDc { void operator()(HDC h) const noexcept { ::DeleteDC(h); } };
-struct DestroyIconHandle { void operator()(HICON h) const noexcept { ::DestroyIcon(h); } };
-struct UnmapView { void operator()(LPVOID p) const noexcept { ::UnmapViewOfFile(p); } };
+struct CloseRegKey {
+    void operator()(HKEY h) const noexcept { ::RegCloseKey(h); }
+};
+struct CloseService {
+    void operator()(SC_HANDLE h) const noexcept { ::CloseServiceHandle(h); }
+};
+struct DeleteGdiObject {
+    void operator()(HGDIOBJ h) const noexcept { ::DeleteObject(h); }
+};
+struct DeleteMemoryDc {
+    void operator()(HDC h) const noexcept { ::DeleteDC(h); }
+};
+struct DestroyIconHandle {
+    void operator()(HICON h) const noexcept { ::DestroyIcon(h); }
+};
+struct UnmapView {
+    void operator()(LPVOID p) const noexcept { ::UnmapViewOfFile(p); }
+};
 
 struct KernelTraits {
     using Type = HANDLE;
@@ -70,17 +80,16 @@ struct FindTraits {
     static void Close(HANDLE h) noexcept { ::FindClose(h); }
 };
 
-using KernelHandle = UniqueHandle<KernelTraits>;            // events, mutexes, threads, processes, mappings
-using FileHandle = UniqueHandle<FileTraits>;                // CreateFile, ToolHelp snapshots
-using FindHandle = UniqueHandle<FindTraits>;                // FindFirstFile
+using KernelHandle = UniqueHandle<KernelTraits>; // events, mutexes, threads, processes, mappings
+using FileHandle = UniqueHandle<FileTraits>;     // CreateFile, ToolHelp snapshots
+using FindHandle = UniqueHandle<FindTraits>;     // FindFirstFile
 using RegKey = UniqueHandle<HandleTraits<HKEY, nullptr, CloseRegKey>>;
 using ServiceHandle = UniqueHandle<HandleTraits<SC_HANDLE, nullptr, CloseService>>;
 using MappedView = UniqueHandle<HandleTraits<LPVOID, nullptr, UnmapView>>;
 using MemoryDc = UniqueHandle<HandleTraits<HDC, nullptr, DeleteMemoryDc>>;
 using IconHandle = UniqueHandle<HandleTraits<HICON, nullptr, DestroyIconHandle>>;
 
-template <class T>
-using GdiObject = UniqueHandle<HandleTraits<T, nullptr, DeleteGdiObject>>;
+template <class T> using GdiObject = UniqueHandle<HandleTraits<T, nullptr, DeleteGdiObject>>;
 using BitmapHandle = GdiObject<HBITMAP>;
 using FontHandle = GdiObject<HFONT>;
 using BrushHandle = GdiObject<HBRUSH>;
@@ -107,7 +116,8 @@ private:
 // Selects a GDI object into a DC for one scope and restores the previous one.
 class SelectObjectScope {
 public:
-    SelectObjectScope(HDC dc, HGDIOBJ obj) noexcept : m_dc(dc), m_old(obj ? ::SelectObject(dc, obj) : nullptr) {}
+    SelectObjectScope(HDC dc, HGDIOBJ obj) noexcept
+        : m_dc(dc), m_old(obj ? ::SelectObject(dc, obj) : nullptr) {}
     ~SelectObjectScope() {
         if (m_old) ::SelectObject(m_dc, m_old);
     }
@@ -131,4 +141,4 @@ private:
     CRITICAL_SECTION& m_cs;
 };
 
-}  // namespace platform
+} // namespace platform

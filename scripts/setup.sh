@@ -5,7 +5,7 @@ set -euo pipefail
 
 APT_PACKAGES=(
   g++-mingw-w64-i686-win32 g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-  cmake ninja-build make git dpkg-dev python3 ccache
+  cmake ninja-build make git dpkg-dev python3 ccache clang-format
   wine wine32:i386 wine64
   xvfb xauth xdotool x11-utils imagemagick
   p7zip-full osslsigncode openssl python3-pil python3-xlib

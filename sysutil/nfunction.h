@@ -21,4 +21,4 @@ bool CreateDeepDirectory(const std::wstring& path);
 BOOL DeleteDirectoryTree(const std::wstring& path);
 BOOL RemoveEmptyDirectories(const std::wstring& path);
 
-}  // namespace NFunction
+} // namespace NFunction

@@ -13,9 +13,12 @@ using namespace testsupport;
 TEST(SevenZipReader, OpensArchiveFromMemory) {
     std::wstring dir = MakeScratchDir(L"szsmoke");
     std::string u = ToUnixPath(dir);
-    ASSERT_EQ(RunUnixShell("set -e; cd '" + u + "'; mkdir -p in/sub; printf hello > in/a.txt; "
-                           "printf world > in/sub/b.txt; cd in; 7z a -t7z -m0=lzma ../t.7z a.txt sub/b.txt >/dev/null"),
-              0);
+    ASSERT_EQ(
+        RunUnixShell(
+            "set -e; cd '" + u +
+            "'; mkdir -p in/sub; printf hello > in/a.txt; "
+            "printf world > in/sub/b.txt; cd in; 7z a -t7z -m0=lzma ../t.7z a.txt sub/b.txt >/dev/null"),
+        0);
     std::string bytes = ReadFileBytes(dir + L"t.7z");
     ASSERT_FALSE(bytes.empty());
 

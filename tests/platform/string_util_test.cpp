@@ -16,9 +16,13 @@ TEST(StringUtil, TrailingSeparator) {
         const wchar_t* in;
         const wchar_t* out;
     } cases[] = {
-        {L"C:\\a", L"C:\\a\\"}, {L"C:\\a\\", L"C:\\a\\"}, {L"C:/a/", L"C:/a/"}, {L"", L"\\"},
+        {L"C:\\a", L"C:\\a\\"},
+        {L"C:\\a\\", L"C:\\a\\"},
+        {L"C:/a/", L"C:/a/"},
+        {L"", L"\\"},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::WithTrailingBackslash(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::WithTrailingBackslash(c.in), c.out) << c.in;
 }
 
-}  // namespace
+} // namespace

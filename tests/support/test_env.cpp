@@ -30,8 +30,12 @@ std::wstring EnvDir(const char* variable) {
     return platform::WithTrailingBackslash(ToWindowsPath(v));
 }
 
-std::wstring ShipBin(const std::wstring& name) { return EnvDir("SHIP_BIN_DIR") + name; }
-std::wstring TestBin(const std::wstring& name) { return EnvDir("TEST_BIN_DIR") + name; }
+std::wstring ShipBin(const std::wstring& name) {
+    return EnvDir("SHIP_BIN_DIR") + name;
+}
+std::wstring TestBin(const std::wstring& name) {
+    return EnvDir("TEST_BIN_DIR") + name;
+}
 
 std::wstring MakeScratchDir(const std::wstring& hint) {
     static LONG counter = 0;
@@ -76,29 +80,33 @@ int RunUnixShell(const std::string& script) {
     std::wstring scriptFile = dir + L"script.sh";
     std::wstring statusFile = dir + L"status";
     if (!WriteFileBytes(scriptFile, script + "\n")) return -1;
-    std::string cmd = "/bin/sh -c \"sh '" + ToUnixPath(scriptFile) + "'; echo $? > '" + ToUnixPath(statusFile) + ".tmp'; mv '" + ToUnixPath(statusFile) + ".tmp' '" + ToUnixPath(statusFile) + "'\"";
+    std::string cmd = "/bin/sh -c \"sh '" + ToUnixPath(scriptFile) + "'; echo $? > '" +
+                      ToUnixPath(statusFile) + ".tmp'; mv '" + ToUnixPath(statusFile) + ".tmp' '" +
+                      ToUnixPath(statusFile) + "'\"";
     ProcessResult r = RunProcess(platform::Utf8ToWide(cmd), 600000);
     if (!r.started) return -1;
     // Wine does not wait for a native process: the status file tells when it has finished.
-    for (int i = 0; i < 12000 && !FileExists(statusFile); ++i) ::Sleep(50);
+    for (int i = 0; i < 12000 && !FileExists(statusFile); ++i)
+        ::Sleep(50);
     std::string status = ReadFileBytes(statusFile);
     return status.empty() ? -1 : std::atoi(status.c_str());
 }
 
 std::string ReadFileBytes(const std::wstring& path) {
-    platform::FileHandle f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                         OPEN_EXISTING, 0, nullptr));
+    platform::FileHandle f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr));
     if (!f) return std::string();
     std::string out;
     char buf[65536];
     DWORD got = 0;
-    while (::ReadFile(f.get(), buf, sizeof(buf), &got, nullptr) && got > 0) out.append(buf, got);
+    while (::ReadFile(f.get(), buf, sizeof(buf), &got, nullptr) && got > 0)
+        out.append(buf, got);
     return out;
 }
 
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-    platform::FileHandle f(
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    platform::FileHandle f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) return false;
     DWORD written = 0;
     return bytes.empty() ||
@@ -106,8 +114,12 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
             written == bytes.size());
 }
 
-bool FileExists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
-std::wstring Quote(const std::wstring& arg) { return L"\"" + arg + L"\""; }
+std::wstring Quote(const std::wstring& arg) {
+    return L"\"" + arg + L"\"";
+}
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -9,7 +9,7 @@ namespace testsupport {
 
 // A Linux path as Wine sees it (drive Z: is the root).
 std::wstring ToWindowsPath(const std::string& unixPath);
-std::string ToUnixPath(const std::wstring& windowsPath);  // only for Z: paths
+std::string ToUnixPath(const std::wstring& windowsPath); // only for Z: paths
 // A folder named by an environment variable that the test build sets (SHIP_BIN_DIR, TEST_BIN_DIR,
 // SOURCE_DIR, TEST_WORK_DIR), as a Windows path with a trailing backslash.
 std::wstring EnvDir(const char* variable);
@@ -35,4 +35,4 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool FileExists(const std::wstring& path);
 std::wstring Quote(const std::wstring& arg);
 
-}  // namespace testsupport
+} // namespace testsupport
