@@ -7,7 +7,7 @@ endif()
 
 set(_tx "${DEPS_DIR}/tinyxml")
 norvane_library(tinyxml ${_tx}/tinyxml.cpp ${_tx}/tinystr.cpp ${_tx}/tinyxmlerror.cpp ${_tx}/tinyxmlparser.cpp
-  SYSTEM_INCLUDE ${_tx} DEFINE TIXML_USE_STL OPTIONS -w)
+  SYSTEM_INCLUDE ${_tx} DEFINE TIXML_USE_STL OPTIONS -w ${NORVANE_NO_IOSTREAM})
 
 # The extract-only 7z reader: the files of 7-Zip's own extract-only 7z bundle that reading LZMA,
 # LZMA2, BCJ and BCJ2 needs, without its DLL entry points and codec registration files (our glue file
@@ -38,4 +38,4 @@ endforeach()
 # Every C++ file of 7-Zip starts with its folder's StdAfx.h, which all include the same common header
 # (and share one include guard): that one is precompiled.
 norvane_library(sevenzip ${_sz_src} SYSTEM_INCLUDE ${_sz}/CPP ${_sz}/C DEFINE Z7_EXTRACT_ONLY Z7_NO_CRYPTO
-  LINK oleaut32 uuid ole32 OPTIONS -w PCH "$<$<COMPILE_LANGUAGE:CXX>:${_sz}/CPP/Common/StdAfx.h>")
+  LINK oleaut32 uuid ole32 OPTIONS -w -O2 -fno-partial-inlining PCH "$<$<COMPILE_LANGUAGE:CXX>:${_sz}/CPP/Common/StdAfx.h>")
