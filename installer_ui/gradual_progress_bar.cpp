@@ -304,6 +304,12 @@ CGradualProgressBar::State CGradualProgressBar::GetState() {
     return s;
 }
 
+void CGradualProgressBar::SetPolishObserver(PolishObserver observer, void* context) {
+    platform::CriticalSectionLock lock(m_lock);
+    m_polishObserver = observer;
+    m_polishObserverContext = context;
+}
+
 DWORD WINAPI CGradualProgressBar::AnimationThreadProc(void* param) {
     try {
         static_cast<CGradualProgressBar*>(param)->RunAnimation();
@@ -373,6 +379,7 @@ void CGradualProgressBar::RunPolish() {
                 m_nPolishOffset = std::min(m_nPolishOffset + kPolishAdvance, end);
                 if (visible && m_hWindowDc) PaintBar(m_hWindowDc);
             }
+            if (m_polishObserver) m_polishObserver(m_nPolishOffset, m_polishObserverContext);
         }
         if (::WaitForSingleObject(m_hStopEvent.get(), wait) != WAIT_TIMEOUT) return;
     }

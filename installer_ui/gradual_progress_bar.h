@@ -45,6 +45,11 @@ public:
 
     State GetState();
 
+    // For tests: called from the highlight's thread, under the lock, with the highlight's offset
+    // after each of its steps, so that no step is missed however late a poller would look.
+    using PolishObserver = void (*)(UINT polishOffset, void* context);
+    void SetPolishObserver(PolishObserver observer, void* context);
+
 protected:
     LRESULT ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
     const wchar_t* SuperclassOf() const override { return L"STATIC"; }
@@ -97,6 +102,8 @@ private:
     ULONGLONG m_nDoneBytes = 0;
     int m_nExtractSpan = 0;
     int m_nExtractStart = 0;
+    PolishObserver m_polishObserver = nullptr;
+    void* m_polishObserverContext = nullptr;
 };
 
 // The installer's one bar, alive from before the entry point to process exit.

@@ -320,31 +320,42 @@ TEST(InstallLog, PermitEventLeavesItsSecurityToAdministratorsAndSystem) {
 }
 
 // The process-wide log follows HKLM "SOFTWARE\Norvane\Test". That key is shared with tests running
-// at the same time, so this test only reads it and checks the outcome that matches its state.
+// at the same time, so the helper sees a key of this test's own as its HKEY_LOCAL_MACHINE: both
+// cases run every time, whatever the others do with the machine-wide marker meanwhile.
 TEST(InstallLog, ProcessLogFollowsMachineMarkerAndDrainsBeforeExit) {
-    auto markerExists = [] {
-        platform::RegKey key;
-        return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norvane\\Test", 0, KEY_READ, key.put()) ==
-               ERROR_SUCCESS;
-    };
     const int kLines = 500;
-    std::wstring folder = MakeScratchDir(L"log_global") + L"Setup\\";
-    std::wstring path = folder + L"tovrasetup.log";
-    bool before = markerExists();
-    ProcessResult r =
-        RunProcess(Quote(TestBin(L"log_global.exe")) + L" " + Quote(path) + L" " + std::to_wstring(kLines));
-    if (markerExists() != before) GTEST_SKIP() << "the machine marker changed during the run";
-    ASSERT_TRUE(r.started);
-    if (!before) {
-        EXPECT_EQ(r.exitCode, 0u);
-        EXPECT_FALSE(FileExists(folder));
-        return;
+    for (bool markerPresent : {true, false}) {
+        SCOPED_TRACE(markerPresent ? "marker present" : "marker absent");
+        MarkerKey machine(true);
+        platform::RegKey marker;
+        if (markerPresent) {
+            ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER,
+                                        (machine.name() + L"\\SOFTWARE\\Norvane\\Test").c_str(), 0, nullptr,
+                                        0, KEY_ALL_ACCESS, nullptr, marker.put(), nullptr),
+                      ERROR_SUCCESS);
+        }
+        std::wstring folder = MakeScratchDir(L"log_global") + L"Setup\\";
+        std::wstring path = folder + L"tovrasetup.log";
+        ProcessResult r = RunProcess(Quote(TestBin(L"log_global.exe")) + L" " + Quote(path) + L" " +
+                                     std::to_wstring(kLines) + L" " + Quote(machine.name()));
+        if (markerPresent) {
+            // The key chain goes before the stand-in for the machine itself is removed.
+            marker.reset();
+            for (const wchar_t* sub : {L"\\SOFTWARE\\Norvane\\Test", L"\\SOFTWARE\\Norvane", L"\\SOFTWARE"})
+                ::RegDeleteKeyW(HKEY_CURRENT_USER, (machine.name() + sub).c_str());
+        }
+        ASSERT_TRUE(r.started);
+        if (!markerPresent) {
+            EXPECT_EQ(r.exitCode, 0u);
+            EXPECT_FALSE(FileExists(folder));
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 1u);
+        std::vector<std::string> messages = Messages(ReadFileBytes(path));
+        ASSERT_EQ(messages.size(), static_cast<size_t>(kLines));
+        for (int i = 0; i < kLines; ++i)
+            EXPECT_EQ(messages[i], "global line " + std::to_string(i));
     }
-    ASSERT_EQ(r.exitCode, 1u);
-    std::vector<std::string> messages = Messages(ReadFileBytes(path));
-    ASSERT_EQ(messages.size(), static_cast<size_t>(kLines));
-    for (int i = 0; i < kLines; ++i)
-        EXPECT_EQ(messages[i], "global line " + std::to_string(i));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <tlhelp32.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -420,23 +421,35 @@ TEST_F(GradualProgressBarTest, HighlightSweepsOnlyInsideTheFilledBand) {
         EXPECT_TRUE(bar.GetState().polishing);
         bar.SetPercent(c.percent);
         ASSERT_TRUE(WaitForCurrent(bar, c.current));
+        // Every step of the highlight is seen, not only those a poll happens to catch: its last
+        // step lasts one frame.
+        struct Steps {
+            UINT limit;
+            std::atomic<UINT> farthest{0};
+            std::atomic<bool> beyond{false};
+        } steps;
+        steps.limit = c.current + 90;
+        bar.SetPolishObserver(
+            [](UINT offset, void* context) {
+                auto* st = static_cast<Steps*>(context);
+                if (offset > st->limit) st->beyond = true;
+                if (offset > st->farthest) st->farthest = offset;
+            },
+            &steps);
         Canvas frame(c.width, kH);
         bool seen = false, outside = false;
-        UINT farthest = 0;
         const DWORD start = ::GetTickCount();
         // The first sweep starts within a second; one crosses the fill and the highlight's width.
-        while (::GetTickCount() - start < 10000 && farthest < c.current + 90) {
+        while (::GetTickCount() - start < 60000 && steps.farthest < steps.limit) {
             Capture(hwnd, frame);
-            const auto s = bar.GetState();
-            EXPECT_LE(s.polishOffset, s.current + 90);
-            if (s.polishOffset > farthest) farthest = s.polishOffset;
             for (int x : HighlightColumns(frame, static_cast<int>(c.current), c.width)) {
                 seen = true;
                 if (x < 2 || x >= static_cast<int>(c.current) - 2) outside = true;
             }
             Pump(15);
         }
-        EXPECT_EQ(farthest, c.current + 90);
+        EXPECT_EQ(steps.farthest, steps.limit);
+        EXPECT_FALSE(steps.beyond);
         EXPECT_FALSE(outside);
         EXPECT_EQ(seen, c.drawn);
         bar.Stop();

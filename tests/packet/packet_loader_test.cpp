@@ -200,7 +200,7 @@ TEST(PacketLoader, BackgroundLoadUpTo30MiB) {
               0);
     const std::string archive = ReadFileBytes(dir + L"p.7z");
     ASSERT_FALSE(archive.empty());
-    if (!HaveExtractor()) GTEST_SKIP() << "no extraction object in this build";
+    ASSERT_TRUE(HaveExtractor()) << "no extraction object";
     struct Case {
         size_t size;
         bool background;
@@ -220,7 +220,7 @@ TEST(PacketLoader, BackgroundLoadUpTo30MiB) {
 }
 
 TEST(PacketLoader, DamagedArchiveFailsTheBackgroundLoadAndTheInstallStep) {
-    if (!HaveExtractor()) GTEST_SKIP() << "no extraction object in this build";
+    ASSERT_TRUE(HaveExtractor()) << "no extraction object";
     Loaded l;
     // Packet 1 passes its CRC but is no 7z archive.
     Load(l, Installer({"packet zero", "not an archive at all"}, 2, 4096));

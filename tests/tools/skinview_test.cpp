@@ -275,8 +275,7 @@ TEST_F(SkinviewLayout, NumberedLayoutComesFromTheResourceFolder) {
 }
 
 TEST_F(SkinviewLayout, RealWindowsAreOutlinedAndCheckChangesACheckBox) {
-    if (!ElementFactory("realwnd") || !ElementFactory("check"))
-        GTEST_SKIP() << "controls not in the factory yet";
+    ASSERT_TRUE(ElementFactory("realwnd") && ElementFactory("check")) << "controls missing from the factory";
     ASSERT_TRUE(WriteFileBytes(
         dir + L"controls.xml",
         "<layer width=\"120\" height=\"60\"><body crbg=\"FFFFFF\">"
@@ -371,7 +370,7 @@ TEST_F(SkinviewLayout, SampleWithRichTextAndTabsRenders) {
 
 TEST_F(SkinviewLayout, SampleWithEveryControlRenders) {
     const std::wstring sample = EnvDir("SOURCE_DIR") + L"tools\\skinview\\layouts\\all_controls.xml";
-    if (!FileExists(sample)) GTEST_SKIP() << "no sample layout yet";
+    ASSERT_TRUE(FileExists(sample)) << "the sample layout is missing";
     const std::wstring res = EnvDir("SHIP_BIN_DIR") + L"..\\sample\\packet0\\install_res";
     RunResult run =
         RunSkinview(dir, L"--layout " + Quote(sample) + L" --res " + Quote(res) + L" --png all.png --dump");

@@ -4,10 +4,12 @@
 #include "skinui/host/vel_dialog_view.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 #include <string>
 
 #include "platform/string_util.h"
+#include "platform/unique_handle.h"
 #include "skinui/window/vel_window_registry.h"
 #include "tests/skinui/host/host_test_util.h"
 #include "tests/support/test_env.h"
@@ -245,11 +247,30 @@ TEST_F(ViewTest, MouseLeaveDuringAPressDropsBothStatesAndNamesThePressedElement)
     EXPECT_TRUE(OwnerWindow::WithCode(vn::NotifyClick).empty());
 }
 
+// Waits until no cmdline_echo.exe started by this process runs any more. A link is opened before the
+// button-up message returns, so after this wait a program the click started has written its file.
+bool WaitUntilNoEchoRuns(DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        bool running = false;
+        platform::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        PROCESSENTRY32W entry = {};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = snapshot && ::Process32FirstW(snapshot.get(), &entry); more && !running;
+             more = ::Process32NextW(snapshot.get(), &entry))
+            running = entry.th32ParentProcessID == ::GetCurrentProcessId() &&
+                      _wcsicmp(entry.szExeFile, L"cmdline_echo.exe") == 0;
+        if (snapshot && !running) return true;
+        if (::GetTickCount() - start >= timeoutMs) return false;
+        ::Sleep(50);
+    }
+}
+
 TEST_F(ViewTest, LinkWithHrefOpensItsTargetInsteadOfReportingTheClick) {
     const std::wstring folder = testsupport::MakeScratchDir(L"hosthref");
-    const std::wstring marker = folder + L"opened.txt";
-    ::SetEnvironmentVariableW(L"CMDLINE_ECHO_OUT", marker.c_str());
     const std::string target = platform::WideToUtf8(testsupport::TestBin(L"cmdline_echo.exe"));
+    // The same view is loaded again for each case, so the link without href also shows that the
+    // previous layout's target is not opened any more.
     struct Case {
         std::string link;
         bool opened;
@@ -258,9 +279,12 @@ TEST_F(ViewTest, LinkWithHrefOpensItsTargetInsteadOfReportingTheClick) {
         {"<link id='3' pos='90,10,130,30' href='" + target + "'>go</link>", true, false},
         {"<link id='3' pos='90,10,130,30'>go</link>", false, true},
     };
+    int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
-        ::DeleteFileW(marker.c_str());
+        // A file of its own per case: a program started by an earlier case cannot stand in for it.
+        const std::wstring marker = folder + L"opened" + std::to_wstring(++run) + L".txt";
+        ::SetEnvironmentVariableW(L"CMDLINE_ECHO_OUT", marker.c_str());
         ASSERT_TRUE(view.ParseLayout(("<layer><body>" + c.link + "</body></layer>").c_str()));
         if (!hwnd) hwnd = view.CreateView(owner.Hwnd());
         ::MoveWindow(hwnd, 0, 0, kWidth, kHeight, FALSE);
@@ -269,12 +293,9 @@ TEST_F(ViewTest, LinkWithHrefOpensItsTargetInsteadOfReportingTheClick) {
         hosttest::Press(hwnd, At(3));
         hosttest::Release(hwnd, At(3));
         EXPECT_EQ(OwnerWindow::WithCode(vn::NotifyClick).size(), c.click ? 1u : 0u);
-        bool opened = false;
-        for (int i = 0; i < 300 && !opened && c.opened; ++i) {
-            opened = testsupport::FileExists(marker);
-            if (!opened) ::Sleep(100);
-        }
-        EXPECT_EQ(opened, c.opened);
+        // The same wait in both cases: where the file must appear it shows that the wait is enough.
+        ASSERT_TRUE(WaitUntilNoEchoRuns(60000));
+        EXPECT_EQ(testsupport::FileExists(marker), c.opened);
     }
     ::SetEnvironmentVariableW(L"CMDLINE_ECHO_OUT", nullptr);
 }
