@@ -158,7 +158,7 @@ namespace {
 // the extraction reports its bytes with SendMessage and would otherwise wait for ever.
 void WaitForWorker() {
     while (!g_Install.WaitInstall(0)) {
-        HANDLE thread = g_Install.m_hThread;
+        HANDLE thread = g_Install.m_hThread.get();
         if (::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
             MSG message;
             ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);

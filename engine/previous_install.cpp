@@ -8,6 +8,7 @@
 #include "app/install_log.h"
 #include "engine/install_progress.h"
 #include "engine/ninsall.h"
+#include "platform/unique_handle.h"
 #include "sysutil/nfunction.h"
 
 namespace {
@@ -24,25 +25,12 @@ const wchar_t* const kUserValues[] = {
 };
 const int kUserValueCount = sizeof(kUserValues) / sizeof(kUserValues[0]);
 
-// Closes on scope exit; null means absent.
-class RegKey {
-public:
-    RegKey(HKEY root, const wchar_t* path, REGSAM access = kDefaultAccess) {
-        if (::RegOpenKeyExW(root, path, 0, access, &m_key) != ERROR_SUCCESS) m_key = nullptr;
-    }
-    ~RegKey() { Close(); }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    void Close() {
-        if (m_key) ::RegCloseKey(m_key);
-        m_key = nullptr;
-    }
-    HKEY get() const { return m_key; }
-    explicit operator bool() const { return m_key != nullptr; }
-
-private:
-    HKEY m_key = nullptr;
-};
+// Null when the key is absent or cannot be opened with that access.
+platform::RegKey OpenKey(HKEY root, const wchar_t* path, REGSAM access = kDefaultAccess) {
+    platform::RegKey key;
+    if (::RegOpenKeyExW(root, path, 0, access, key.put()) != ERROR_SUCCESS) key.release();
+    return key;
+}
 
 enum AcceptedTypes { TypesString, TypesStringOrMulti };
 
@@ -106,7 +94,7 @@ void CloseRunningClient(NInsall&) {
 }
 
 BOOL ProcessOldProduct(NInsall& install) {
-    RegKey uninstallKey(HKEY_LOCAL_MACHINE, kUninstallKey);
+    platform::RegKey uninstallKey = OpenKey(HKEY_LOCAL_MACHINE, kUninstallKey);
     if (!uninstallKey) return 1;
 
     std::wstring uninstallString, installDir, startMenuDir;
@@ -123,7 +111,7 @@ BOOL ProcessOldProduct(NInsall& install) {
 
     std::wstring saved[kUserValueCount];
     {
-        RegKey userKey(HKEY_CURRENT_USER, kProductKey);
+        platform::RegKey userKey = OpenKey(HKEY_CURRENT_USER, kProductKey);
         if (userKey) {
             for (int i = 0; i < kUserValueCount; ++i)
                 if (!ReadShortString(userKey.get(), kUserValues[i], TypesString, saved[i])) saved[i].clear();
@@ -135,7 +123,7 @@ BOOL ProcessOldProduct(NInsall& install) {
     install.m_bInstallCover = 1;
 
     {
-        RegKey productKey(HKEY_LOCAL_MACHINE, kProductKey, KEY_READ);
+        platform::RegKey productKey = OpenKey(HKEY_LOCAL_MACHINE, kProductKey, KEY_READ);
         if (productKey) {
             ReadAnyString(productKey.get(), L"ShellExtVersion", install.m_strOldShellExtVersion);
             ReadAnyString(productKey.get(), L"InstallRoot", install.m_strOldInstallRoot);
@@ -151,7 +139,7 @@ BOOL ProcessOldProduct(NInsall& install) {
     if (::PathFileExistsW(uninstaller.c_str())) NFunction::RunApp(uninstaller, parameters, INFINITE, SW_HIDE);
     WriteLog("Uninstall Finish");
 
-    RegKey userKey(HKEY_CURRENT_USER, kProductKey);
+    platform::RegKey userKey = OpenKey(HKEY_CURRENT_USER, kProductKey);
     if (userKey) {
         for (int i = 0; i < kUserValueCount; ++i) {
             if (saved[i].empty()) continue;
@@ -167,16 +155,16 @@ void ProbePartnerProducts(NInsall& install) {
     install.m_bHasQuillo = 0;
     install.m_bHasBrowser = 0;
     {
-        RegKey office(HKEY_LOCAL_MACHINE,
-                      L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Norvane Office");
+        platform::RegKey office = OpenKey(
+            HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Norvane Office");
         if (office) {
             install.m_bHasQuillo = 1;
         } else {
-            RegKey suite(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norvane\\Office");
+            platform::RegKey suite = OpenKey(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norvane\\Office");
             if (suite) install.m_bHasQuillo = 1;
         }
     }
-    RegKey browser(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Baidu\\BaiduBrowser");
+    platform::RegKey browser = OpenKey(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Baidu\\BaiduBrowser");
     std::wstring value;
     if (browser && ReadShortString(browser.get(), L"Install", TypesString, value) && value == L"1")
         install.m_bHasBrowser = 1;

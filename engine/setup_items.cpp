@@ -8,6 +8,7 @@
 #include "engine/install_progress.h"
 #include "engine/ninsall.h"
 #include "engine/setup_config.h"
+#include "platform/unique_handle.h"
 #include "sysutil/nfunction.h"
 
 namespace {
@@ -54,15 +55,16 @@ std::wstring ConfigSwitches(const NInsall& engine, const std::wstring& pipeNumbe
 }
 
 std::wstring ReadNewShellExtVersion() {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tovra", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    platform::RegKey key;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tovra", 0, KEY_QUERY_VALUE, key.put()) !=
+        ERROR_SUCCESS)
         return std::wstring();
     wchar_t value[MAX_PATH + 1] = {};
     DWORD type = 0;
     DWORD size = MAX_PATH * sizeof(wchar_t);
-    LONG status =
-        ::RegQueryValueExW(key, L"ShellExtVersion", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    ::RegCloseKey(key);
+    LONG status = ::RegQueryValueExW(key.get(), L"ShellExtVersion", nullptr, &type,
+                                     reinterpret_cast<BYTE*>(value), &size);
+    key.reset();
     // The value may be stored without its terminator; the buffer keeps one spare character.
     if (status != ERROR_SUCCESS || type != REG_SZ) return std::wstring();
     value[size / sizeof(wchar_t)] = L'\0';
