@@ -3,11 +3,11 @@
 #include <shlwapi.h>
 
 #include <string>
-#include <vector>
 
 #include "app/install_log.h"
 #include "engine/install_progress.h"
 #include "engine/ninsall.h"
+#include "platform/registry.h"
 #include "platform/unique_handle.h"
 #include "sysutil/nfunction.h"
 
@@ -34,41 +34,17 @@ platform::RegKey OpenKey(HKEY root, const wchar_t* path, REGSAM access = kDefaul
 
 enum AcceptedTypes { TypesString, TypesStringOrMulti };
 
-// Reads a string value into a 260-character buffer: at most 259 characters, else not read. A
+// Reads a string value as a 260-character buffer would: at most 259 characters, else not read. A
 // multi-string gives its first string.
 bool ReadShortString(HKEY key, const wchar_t* name, AcceptedTypes accepted, std::wstring& out) {
-    wchar_t buffer[MAX_PATH + 1] = {}; // one spare so that unterminated data still ends
-    DWORD type = 0;
-    DWORD bytes = MAX_PATH * sizeof(wchar_t);
-    if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) !=
-        ERROR_SUCCESS)
+    std::wstring text;
+    if (!platform::ReadRegString(key, name, text, MAX_PATH * sizeof(wchar_t),
+                                 accepted == TypesStringOrMulti ? platform::RegStringTypes::SzExpandOrMulti
+                                                                : platform::RegStringTypes::SzOrExpand))
         return false;
-    bool typeOk =
-        type == REG_SZ || type == REG_EXPAND_SZ || (accepted == TypesStringOrMulti && type == REG_MULTI_SZ);
-    if (!typeOk) return false;
-    size_t length = 0;
-    const size_t stored = bytes / sizeof(wchar_t);
-    while (length < stored && buffer[length] != L'\0')
-        ++length;
     // Data that fills the whole buffer leaves no room for the terminator.
-    if (length >= MAX_PATH) return false;
-    out.assign(buffer, length);
-    return true;
-}
-
-// A REG_SZ value of any length.
-bool ReadAnyString(HKEY key, const wchar_t* name, std::wstring& out) {
-    DWORD type = 0;
-    DWORD bytes = 0;
-    if (::RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_SZ)
-        return false;
-    std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 2, L'\0');
-    DWORD size = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
-    if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ)
-        return false;
-    out.assign(buffer.data());
+    if (text.size() >= MAX_PATH) return false;
+    out = text;
     return true;
 }
 
@@ -125,8 +101,8 @@ BOOL ProcessOldProduct(NInsall& install) {
     {
         platform::RegKey productKey = OpenKey(HKEY_LOCAL_MACHINE, kProductKey, KEY_READ);
         if (productKey) {
-            ReadAnyString(productKey.get(), L"ShellExtVersion", install.m_strOldShellExtVersion);
-            ReadAnyString(productKey.get(), L"InstallRoot", install.m_strOldInstallRoot);
+            platform::ReadRegString(productKey.get(), L"ShellExtVersion", install.m_strOldShellExtVersion);
+            platform::ReadRegString(productKey.get(), L"InstallRoot", install.m_strOldInstallRoot);
         }
     }
     WriteLog("Old ShellextVersion:%ws", install.m_strOldShellExtVersion.c_str());

@@ -8,6 +8,7 @@
 #include "engine/install_progress.h"
 #include "engine/ninsall.h"
 #include "engine/setup_config.h"
+#include "platform/registry.h"
 #include "platform/unique_handle.h"
 #include "sysutil/nfunction.h"
 
@@ -59,16 +60,10 @@ std::wstring ReadNewShellExtVersion() {
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tovra", 0, KEY_QUERY_VALUE, key.put()) !=
         ERROR_SUCCESS)
         return std::wstring();
-    wchar_t value[MAX_PATH + 1] = {};
-    DWORD type = 0;
-    DWORD size = MAX_PATH * sizeof(wchar_t);
-    LONG status = ::RegQueryValueExW(key.get(), L"ShellExtVersion", nullptr, &type,
-                                     reinterpret_cast<BYTE*>(value), &size);
-    key.reset();
-    // The value may be stored without its terminator; the buffer keeps one spare character.
-    if (status != ERROR_SUCCESS || type != REG_SZ) return std::wstring();
-    value[size / sizeof(wchar_t)] = L'\0';
-    return value;
+    std::wstring version;
+    if (!platform::ReadRegString(key.get(), L"ShellExtVersion", version, MAX_PATH * sizeof(wchar_t)))
+        return std::wstring();
+    return version;
 }
 
 bool RunItem(const NInsall& engine, const SetupItem& item) {
