@@ -1,12 +1,11 @@
 #include "engine/ninsall.h"
 
-#include <cwchar>
-
 #include "app/install_log.h"
 #include "engine/previous_install.h"
 #include "engine/setup_config.h"
 #include "engine/setup_items.h"
 #include "platform/string_util.h"
+#include "platform/tick_stamp.h"
 #include "sysutil/nfunction.h"
 
 NInsall g_Install;
@@ -17,9 +16,7 @@ namespace {
 std::wstring MakeTempDirName() {
     wchar_t temp[MAX_PATH + 1] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    wchar_t tick[16] = {};
-    swprintf(tick, 16, L"%x", static_cast<unsigned>(::GetTickCount()));
-    return platform::WithTrailingBackslash(temp) + L"quillo\\~" + tick + L"\\";
+    return platform::WithTrailingBackslash(temp) + L"quillo\\~" + platform::TickStamp() + L"\\";
 }
 
 } // namespace

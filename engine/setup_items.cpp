@@ -2,13 +2,12 @@
 
 #include <shlwapi.h>
 
-#include <cstdio>
-
 #include "app/install_log.h"
 #include "engine/install_progress.h"
 #include "engine/ninsall.h"
 #include "engine/setup_config.h"
 #include "platform/registry.h"
+#include "platform/tick_stamp.h"
 #include "platform/unique_handle.h"
 #include "sysutil/nfunction.h"
 
@@ -98,10 +97,8 @@ std::wstring GetHelperTempDir() {
     if (!length || length > MAX_PATH) return std::wstring();
     std::wstring folder = temp;
     if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
-    wchar_t stamp[16] = {};
-    swprintf(stamp, 16, L"%lx", static_cast<unsigned long>(::GetTickCount()));
     folder += L"tovra\\~";
-    folder += stamp;
+    folder += platform::TickStamp();
     folder += L'\\';
     if (!NFunction::CreateDeepDirectory(folder)) return std::wstring();
     return folder;
