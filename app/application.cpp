@@ -4,6 +4,7 @@
 #include "app/install_log.h"
 #include "engine/install_root.h"
 #include "engine/ninsall.h"
+#include "engine/setup_config.h"
 #include "installer_ui/main_dlg.h"
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
@@ -76,11 +77,8 @@ bool IsRestartPending() {
 }
 
 bool IsSilentByOemIni() {
-    wchar_t dir[MAX_PATH] = {};
-    DWORD n = ::GetCurrentDirectoryW(MAX_PATH, dir);
-    if (n == 0 || n >= MAX_PATH) return false;
-    std::wstring ini = std::wstring(dir) + L"\\oem.ini";
-    if (ini.size() >= MAX_PATH) return false;
+    std::wstring ini = GetOemIniPath();
+    if (ini.empty()) return false;
     wchar_t value[4] = {};
     ::GetPrivateProfileStringW(L"setup", L"Silent", L"0", value, 4, ini.c_str());
     return ::lstrcmpW(value, L"1") == 0;
@@ -158,7 +156,7 @@ namespace {
 // the extraction reports its bytes with SendMessage and would otherwise wait for ever.
 void WaitForWorker() {
     while (!g_Install.WaitInstall(0)) {
-        HANDLE thread = g_Install.m_hThread;
+        HANDLE thread = g_Install.m_hThread.get();
         if (::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
             MSG message;
             ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);

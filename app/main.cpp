@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include <clocale>
+#include <utility>
 
 #include "app/application.h"
 #include "app/install_log.h"
@@ -16,26 +17,25 @@ namespace {
 
 const wchar_t kCaption[] = L"NorvaneSorbix";
 
-// The instance guard lives until the process ends; a second installer finds the mapping.
-HANDLE g_hInstanceMutex = nullptr;
+// The instance guard. A second installer finds this one through the mapping, so the mapping handle
+// is never closed: it lives until the process ends, also while the exit cleans up the temporary
+// folder. The view is unmapped at exit; the mutex is given back after the run.
+platform::KernelHandle g_instanceMutex;
 HANDLE g_hInstanceMapping = nullptr;
-void* g_pInstanceView = nullptr;
+platform::MappedView g_instanceView;
 
 // True when another installer instance already holds the mapping.
 bool AnotherInstanceRunning() {
-    g_hInstanceMutex = ::CreateMutexW(nullptr, TRUE, L"Sorbix_Install_Mutex");
-    HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4,
-                                          L"{3CB2CCD0-924A-4488-8812-0F6D5C51BB9A}");
+    g_instanceMutex.reset(::CreateMutexW(nullptr, TRUE, L"Sorbix_Install_Mutex"));
+    platform::KernelHandle mapping(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4,
+                                                        L"{3CB2CCD0-924A-4488-8812-0F6D5C51BB9A}"));
     bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
     if (!mapping) return false;
-    void* view = ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4);
-    if (!view) {
-        ::CloseHandle(mapping);
-        return false;
-    }
-    g_hInstanceMapping = mapping;
-    g_pInstanceView = view;
-    SetInstanceMappingView(view);
+    platform::MappedView view(::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 4));
+    if (!view) return false;
+    g_hInstanceMapping = mapping.release();
+    g_instanceView = std::move(view);
+    SetInstanceMappingView(g_instanceView.get());
     return existed;
 }
 
@@ -78,10 +78,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         }
         platform::GetModule().Term();
         ::CoUninitialize();
-        if (g_hInstanceMutex) {
-            ::CloseHandle(g_hInstanceMutex);
-            g_hInstanceMutex = nullptr;
-        }
+        g_instanceMutex.reset();
     }
 
     StopLog();

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "platform/registry.h"
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
 
@@ -10,15 +11,10 @@ std::wstring ReadInstallRoot() {
     platform::RegKey key;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tovra", 0, KEY_READ, key.put()) != ERROR_SUCCESS)
         return std::wstring();
-    wchar_t value[MAX_PATH + 1] = {};
-    DWORD type = 0;
-    DWORD bytes = MAX_PATH * sizeof(wchar_t);
-    if (::RegQueryValueExW(key.get(), L"InstallRoot", nullptr, &type, reinterpret_cast<BYTE*>(value),
-                           &bytes) != ERROR_SUCCESS ||
-        type != REG_SZ)
+    std::wstring root;
+    if (!platform::ReadRegString(key.get(), L"InstallRoot", root, MAX_PATH * sizeof(wchar_t)))
         return std::wstring();
-    value[bytes / sizeof(wchar_t) < MAX_PATH ? bytes / sizeof(wchar_t) : MAX_PATH] = 0;
-    return value;
+    return root;
 }
 
 std::wstring GetDefaultInstallPath() {

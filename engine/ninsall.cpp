@@ -1,12 +1,11 @@
 #include "engine/ninsall.h"
 
-#include <cwchar>
-
 #include "app/install_log.h"
 #include "engine/previous_install.h"
 #include "engine/setup_config.h"
 #include "engine/setup_items.h"
 #include "platform/string_util.h"
+#include "platform/tick_stamp.h"
 #include "sysutil/nfunction.h"
 
 NInsall g_Install;
@@ -17,9 +16,7 @@ namespace {
 std::wstring MakeTempDirName() {
     wchar_t temp[MAX_PATH + 1] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    wchar_t tick[16] = {};
-    swprintf(tick, 16, L"%x", static_cast<unsigned>(::GetTickCount()));
-    return platform::WithTrailingBackslash(temp) + L"quillo\\~" + tick + L"\\";
+    return platform::WithTrailingBackslash(temp) + L"quillo\\~" + platform::TickStamp() + L"\\";
 }
 
 } // namespace
@@ -63,16 +60,15 @@ BOOL NInsall::StartInstall(BOOL silent, BOOL cover) {
     if (m_strInstallDir.empty()) return 0;
     m_bResult = 0;
     if (!silent && !cover)
-        m_hFinishEvent = ::CreateEventW(nullptr, TRUE, FALSE, L"{A4B50035-FB9F-49d6-8F0A-713F8FFA6A13}");
-    m_hThread = ::CreateThread(nullptr, 0, InstallWorker, this, 0, nullptr);
-    return m_hThread != nullptr;
+        m_hFinishEvent.reset(::CreateEventW(nullptr, TRUE, FALSE, L"{A4B50035-FB9F-49d6-8F0A-713F8FFA6A13}"));
+    m_hThread.reset(::CreateThread(nullptr, 0, InstallWorker, this, 0, nullptr));
+    return m_hThread ? 1 : 0;
 }
 
 BOOL NInsall::WaitInstall(DWORD timeout) {
     if (!m_hThread) return 1;
-    if (::WaitForSingleObject(m_hThread, timeout) == WAIT_TIMEOUT) return 0;
-    ::CloseHandle(m_hThread);
-    m_hThread = nullptr;
+    if (::WaitForSingleObject(m_hThread.get(), timeout) == WAIT_TIMEOUT) return 0;
+    m_hThread.reset();
     return 1;
 }
 
@@ -138,7 +134,7 @@ DWORD WINAPI NInsall::InstallWorker(LPVOID param) {
         if (engine.m_bResult) Report(engine, StepFinish, InstallErrNone, L"安装成功");
         if (engine.m_hFinishEvent) {
             WriteLog("wait ostramain");
-            ::WaitForSingleObject(engine.m_hFinishEvent, 500);
+            ::WaitForSingleObject(engine.m_hFinishEvent.get(), 500);
             WriteLog("wait ostramain end");
         }
         WriteLog("install end, return:%d, install cost time:%dms", engine.m_bResult, engine.m_dwCostTime);

@@ -9,6 +9,7 @@
 #include "engine/install_progress.h"
 #include "engine/setup_item.h"
 #include "packet/packet_loader.h"
+#include "platform/unique_handle.h"
 
 class NInsall {
 public:
@@ -29,7 +30,7 @@ public:
     int m_bConfigSilent = 0;
     BOOL m_bInstallCover = 0;
     BOOL m_bResult = 0;
-    HANDLE m_hThread = nullptr;
+    platform::KernelHandle m_hThread;
     std::wstring m_strInstallDir;
     std::wstring m_strTempDir;
     int m_nDesktopShortcut = -1;
@@ -37,7 +38,7 @@ public:
     int m_nOfferBrowser = 0;
     void* m_pProgressContext = nullptr;
     CPacketLoader m_packetLoader;
-    HANDLE m_hFinishEvent = nullptr;
+    platform::KernelHandle m_hFinishEvent;
     DWORD m_dwCostTime = 0;
     BOOL m_bShowRegPage = 0;
     BOOL m_bReinstall = 0;

@@ -3,11 +3,12 @@
 #include <shlwapi.h>
 
 #include <string>
-#include <vector>
 
 #include "app/install_log.h"
 #include "engine/install_progress.h"
 #include "engine/ninsall.h"
+#include "platform/registry.h"
+#include "platform/unique_handle.h"
 #include "sysutil/nfunction.h"
 
 namespace {
@@ -24,63 +25,26 @@ const wchar_t* const kUserValues[] = {
 };
 const int kUserValueCount = sizeof(kUserValues) / sizeof(kUserValues[0]);
 
-// Closes on scope exit; null means absent.
-class RegKey {
-public:
-    RegKey(HKEY root, const wchar_t* path, REGSAM access = kDefaultAccess) {
-        if (::RegOpenKeyExW(root, path, 0, access, &m_key) != ERROR_SUCCESS) m_key = nullptr;
-    }
-    ~RegKey() { Close(); }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    void Close() {
-        if (m_key) ::RegCloseKey(m_key);
-        m_key = nullptr;
-    }
-    HKEY get() const { return m_key; }
-    explicit operator bool() const { return m_key != nullptr; }
-
-private:
-    HKEY m_key = nullptr;
-};
+// Null when the key is absent or cannot be opened with that access.
+platform::RegKey OpenKey(HKEY root, const wchar_t* path, REGSAM access = kDefaultAccess) {
+    platform::RegKey key;
+    if (::RegOpenKeyExW(root, path, 0, access, key.put()) != ERROR_SUCCESS) key.release();
+    return key;
+}
 
 enum AcceptedTypes { TypesString, TypesStringOrMulti };
 
-// Reads a string value into a 260-character buffer: at most 259 characters, else not read. A
+// Reads a string value as a 260-character buffer would: at most 259 characters, else not read. A
 // multi-string gives its first string.
 bool ReadShortString(HKEY key, const wchar_t* name, AcceptedTypes accepted, std::wstring& out) {
-    wchar_t buffer[MAX_PATH + 1] = {}; // one spare so that unterminated data still ends
-    DWORD type = 0;
-    DWORD bytes = MAX_PATH * sizeof(wchar_t);
-    if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) !=
-        ERROR_SUCCESS)
+    std::wstring text;
+    if (!platform::ReadRegString(key, name, text, MAX_PATH * sizeof(wchar_t),
+                                 accepted == TypesStringOrMulti ? platform::RegStringTypes::SzExpandOrMulti
+                                                                : platform::RegStringTypes::SzOrExpand))
         return false;
-    bool typeOk =
-        type == REG_SZ || type == REG_EXPAND_SZ || (accepted == TypesStringOrMulti && type == REG_MULTI_SZ);
-    if (!typeOk) return false;
-    size_t length = 0;
-    const size_t stored = bytes / sizeof(wchar_t);
-    while (length < stored && buffer[length] != L'\0')
-        ++length;
     // Data that fills the whole buffer leaves no room for the terminator.
-    if (length >= MAX_PATH) return false;
-    out.assign(buffer, length);
-    return true;
-}
-
-// A REG_SZ value of any length.
-bool ReadAnyString(HKEY key, const wchar_t* name, std::wstring& out) {
-    DWORD type = 0;
-    DWORD bytes = 0;
-    if (::RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_SZ)
-        return false;
-    std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 2, L'\0');
-    DWORD size = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
-    if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ)
-        return false;
-    out.assign(buffer.data());
+    if (text.size() >= MAX_PATH) return false;
+    out = text;
     return true;
 }
 
@@ -106,7 +70,7 @@ void CloseRunningClient(NInsall&) {
 }
 
 BOOL ProcessOldProduct(NInsall& install) {
-    RegKey uninstallKey(HKEY_LOCAL_MACHINE, kUninstallKey);
+    platform::RegKey uninstallKey = OpenKey(HKEY_LOCAL_MACHINE, kUninstallKey);
     if (!uninstallKey) return 1;
 
     std::wstring uninstallString, installDir, startMenuDir;
@@ -123,7 +87,7 @@ BOOL ProcessOldProduct(NInsall& install) {
 
     std::wstring saved[kUserValueCount];
     {
-        RegKey userKey(HKEY_CURRENT_USER, kProductKey);
+        platform::RegKey userKey = OpenKey(HKEY_CURRENT_USER, kProductKey);
         if (userKey) {
             for (int i = 0; i < kUserValueCount; ++i)
                 if (!ReadShortString(userKey.get(), kUserValues[i], TypesString, saved[i])) saved[i].clear();
@@ -135,10 +99,10 @@ BOOL ProcessOldProduct(NInsall& install) {
     install.m_bInstallCover = 1;
 
     {
-        RegKey productKey(HKEY_LOCAL_MACHINE, kProductKey, KEY_READ);
+        platform::RegKey productKey = OpenKey(HKEY_LOCAL_MACHINE, kProductKey, KEY_READ);
         if (productKey) {
-            ReadAnyString(productKey.get(), L"ShellExtVersion", install.m_strOldShellExtVersion);
-            ReadAnyString(productKey.get(), L"InstallRoot", install.m_strOldInstallRoot);
+            platform::ReadRegString(productKey.get(), L"ShellExtVersion", install.m_strOldShellExtVersion);
+            platform::ReadRegString(productKey.get(), L"InstallRoot", install.m_strOldInstallRoot);
         }
     }
     WriteLog("Old ShellextVersion:%ws", install.m_strOldShellExtVersion.c_str());
@@ -151,7 +115,7 @@ BOOL ProcessOldProduct(NInsall& install) {
     if (::PathFileExistsW(uninstaller.c_str())) NFunction::RunApp(uninstaller, parameters, INFINITE, SW_HIDE);
     WriteLog("Uninstall Finish");
 
-    RegKey userKey(HKEY_CURRENT_USER, kProductKey);
+    platform::RegKey userKey = OpenKey(HKEY_CURRENT_USER, kProductKey);
     if (userKey) {
         for (int i = 0; i < kUserValueCount; ++i) {
             if (saved[i].empty()) continue;
@@ -167,16 +131,16 @@ void ProbePartnerProducts(NInsall& install) {
     install.m_bHasQuillo = 0;
     install.m_bHasBrowser = 0;
     {
-        RegKey office(HKEY_LOCAL_MACHINE,
-                      L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Norvane Office");
+        platform::RegKey office = OpenKey(
+            HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Norvane Office");
         if (office) {
             install.m_bHasQuillo = 1;
         } else {
-            RegKey suite(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norvane\\Office");
+            platform::RegKey suite = OpenKey(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norvane\\Office");
             if (suite) install.m_bHasQuillo = 1;
         }
     }
-    RegKey browser(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Baidu\\BaiduBrowser");
+    platform::RegKey browser = OpenKey(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Baidu\\BaiduBrowser");
     std::wstring value;
     if (browser && ReadShortString(browser.get(), L"Install", TypesString, value) && value == L"1")
         install.m_bHasBrowser = 1;

@@ -2,12 +2,13 @@
 
 #include <shlwapi.h>
 
-#include <cstdio>
-
 #include "app/install_log.h"
 #include "engine/install_progress.h"
 #include "engine/ninsall.h"
 #include "engine/setup_config.h"
+#include "platform/registry.h"
+#include "platform/tick_stamp.h"
+#include "platform/unique_handle.h"
 #include "sysutil/nfunction.h"
 
 namespace {
@@ -54,19 +55,14 @@ std::wstring ConfigSwitches(const NInsall& engine, const std::wstring& pipeNumbe
 }
 
 std::wstring ReadNewShellExtVersion() {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tovra", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    platform::RegKey key;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tovra", 0, KEY_QUERY_VALUE, key.put()) !=
+        ERROR_SUCCESS)
         return std::wstring();
-    wchar_t value[MAX_PATH + 1] = {};
-    DWORD type = 0;
-    DWORD size = MAX_PATH * sizeof(wchar_t);
-    LONG status =
-        ::RegQueryValueExW(key, L"ShellExtVersion", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    ::RegCloseKey(key);
-    // The value may be stored without its terminator; the buffer keeps one spare character.
-    if (status != ERROR_SUCCESS || type != REG_SZ) return std::wstring();
-    value[size / sizeof(wchar_t)] = L'\0';
-    return value;
+    std::wstring version;
+    if (!platform::ReadRegString(key.get(), L"ShellExtVersion", version, MAX_PATH * sizeof(wchar_t)))
+        return std::wstring();
+    return version;
 }
 
 bool RunItem(const NInsall& engine, const SetupItem& item) {
@@ -101,10 +97,8 @@ std::wstring GetHelperTempDir() {
     if (!length || length > MAX_PATH) return std::wstring();
     std::wstring folder = temp;
     if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
-    wchar_t stamp[16] = {};
-    swprintf(stamp, 16, L"%lx", static_cast<unsigned long>(::GetTickCount()));
     folder += L"tovra\\~";
-    folder += stamp;
+    folder += platform::TickStamp();
     folder += L'\\';
     if (!NFunction::CreateDeepDirectory(folder)) return std::wstring();
     return folder;

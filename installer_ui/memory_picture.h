@@ -18,14 +18,13 @@ public:
         platform::MemoryDc dc(::CreateCompatibleDC(compatibleWith));
         platform::BitmapHandle bitmap(::CreateCompatibleBitmap(compatibleWith, width, height));
         if (!dc || !bitmap) return false;
-        m_old = ::SelectObject(dc.get(), bitmap.get());
+        m_select.Select(dc.get(), bitmap.get());
         m_dc = std::move(dc);
         m_bitmap = std::move(bitmap);
         return true;
     }
     void Reset() {
-        if (m_dc && m_old) ::SelectObject(m_dc.get(), m_old);
-        m_old = nullptr;
+        m_select.Restore();
         m_dc.reset();
         m_bitmap.reset();
     }
@@ -35,5 +34,5 @@ public:
 private:
     platform::MemoryDc m_dc;
     platform::BitmapHandle m_bitmap;
-    HGDIOBJ m_old = nullptr;
+    platform::SelectObjectScope m_select;
 };

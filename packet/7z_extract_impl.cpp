@@ -14,6 +14,7 @@
 #include "packet/nx_extract_callback.h"
 #include "packet/nx_in_stream.h"
 #include "platform/string_util.h"
+#include "platform/tick_stamp.h"
 #include "sysutil/nfunction.h"
 
 namespace {
@@ -448,9 +449,7 @@ bool C7zExtractImpl::ReplaceBusyFile(const std::wstring& fullPath, const OpenFun
     if (open(fullPath)) return true;
     if (!FileExists(fullPath)) return false;
 
-    wchar_t tick[16];
-    swprintf(tick, 16, L"%x", static_cast<unsigned>(::GetTickCount()));
-    std::wstring aside = fullPath + L"_d_" + tick;
+    std::wstring aside = fullPath + L"_d_" + platform::TickStamp();
     ::DeleteFileW(aside.c_str());
     if (::MoveFileW(fullPath.c_str(), aside.c_str())) {
         if (logPlacement) WriteLog("MoveFileEx Rename file succeed, path:%ws", aside.c_str());

@@ -28,6 +28,7 @@ CPacketLoader::~CPacketLoader() {
     // At process exit a background load may still be decoding from the view: unmapping it under
     // that thread would crash the exit; the system reclaims both anyway.
     if (LoadThreadRunning()) {
+        m_view.release();
         m_hMapping.release();
         m_hLoadThread.release();
         return;
@@ -63,44 +64,43 @@ bool CPacketLoader::LoadImageFile(const std::wstring& path) {
         WriteLog("CreateFileByMem CreateFileMapping error:%d, path:%ws", ::GetLastError(), path.c_str());
         return false;
     }
-    m_pView = static_cast<const BYTE*>(::MapViewOfFile(m_hMapping.get(), FILE_MAP_READ, 0, 0, m_dwFileSize));
-    if (!m_pView)
-        WriteLog("CreateFileByMem MapViewOfFile error:%d, path:%ws", ::GetLastError(), path.c_str());
-    return m_pView != nullptr;
+    m_view.reset(::MapViewOfFile(m_hMapping.get(), FILE_MAP_READ, 0, 0, m_dwFileSize));
+    if (!m_view) WriteLog("CreateFileByMem MapViewOfFile error:%d, path:%ws", ::GetLastError(), path.c_str());
+    return static_cast<bool>(m_view);
 }
 
 bool CPacketLoader::LocatePacketBlock() {
-    if (!m_pView) return false;
+    if (!View()) return false;
     // Every offset comes from the file itself: each one is checked against the size before it is
     // read, in 64-bit arithmetic, so a short or foreign file is refused instead of read past.
     const UINT64 size = m_dwFileSize;
     if (size < 0x40) return false;
-    const UINT64 peHeader = ReadU32(m_pView + 0x3C);
+    const UINT64 peHeader = ReadU32(View() + 0x3C);
     if (peHeader + 12 > size) return false;
-    const UINT32 cursor = ReadU32(m_pView + peHeader + 8);
+    const UINT32 cursor = ReadU32(View() + peHeader + 8);
     if (static_cast<UINT64>(cursor) + kMinBlockHeader > size) return false;
-    if (memcmp(m_pView + cursor, "zzd.", 4) != 0) return false;
+    if (memcmp(View() + cursor, "zzd.", 4) != 0) return false;
     m_dwBlockCursor = cursor + 4;
     return true;
 }
 
 const BYTE* CPacketLoader::GetPacketData(int index, UINT32* size) {
     if (size) *size = 0;
-    if (!m_pView || m_dwBlockCursor == 0 || index < 0) return nullptr;
+    if (!View() || m_dwBlockCursor == 0 || index < 0) return nullptr;
     const UINT64 fileSize = m_dwFileSize;
-    const UINT16 count = ReadU16(m_pView + m_dwBlockCursor);
+    const UINT16 count = ReadU16(View() + m_dwBlockCursor);
     if (index >= count) return nullptr;
     UINT64 pos = static_cast<UINT64>(m_dwBlockCursor) + 2;
     UINT32 dataSize = 0;
     for (int i = 0;; ++i) {
         if (pos + kPacketHeader > fileSize) return nullptr;
-        dataSize = ReadU32(m_pView + pos);
+        dataSize = ReadU32(View() + pos);
         if (pos + kPacketHeader + dataSize > fileSize) return nullptr;
         if (i == index) break;
         pos += kPacketHeader + dataSize;
     }
-    const BYTE* data = m_pView + pos + kPacketHeader;
-    if (PacketCrc32(data, dataSize) != ReadU32(m_pView + pos + 4)) return nullptr;
+    const BYTE* data = View() + pos + kPacketHeader;
+    if (PacketCrc32(data, dataSize) != ReadU32(View() + pos + 4)) return nullptr;
     if (size) *size = dataSize;
     return data;
 }
@@ -181,10 +181,7 @@ bool CPacketLoader::ExtractProductFiles(const std::wstring& folder) {
 }
 
 void CPacketLoader::ReleaseImage() {
-    if (m_hMapping) {
-        if (m_pView) ::UnmapViewOfFile(m_pView);
-        m_hMapping.reset();
-    }
-    m_pView = nullptr;
+    m_view.reset();
+    m_hMapping.reset();
     m_dwBlockCursor = 0;
 }

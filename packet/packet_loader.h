@@ -32,9 +32,10 @@ public:
 private:
     static DWORD WINAPI LoadThreadFunc(LPVOID param);
     bool LoadThreadRunning() const;
+    const BYTE* View() const { return static_cast<const BYTE*>(m_view.get()); }
 
     platform::KernelHandle m_hMapping;
-    const BYTE* m_pView = nullptr;
+    platform::MappedView m_view;
     UINT32 m_dwFileSize = 0;
     UINT32 m_dwBlockCursor = 0;
     platform::KernelHandle m_hLoadThread;

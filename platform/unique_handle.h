@@ -113,20 +113,30 @@ private:
     HDC m_dc;
 };
 
-// Selects a GDI object into a DC for one scope and restores the previous one.
+// Selects a GDI object into a DC for one scope (or until Restore) and restores the previous one. A
+// null object selects nothing.
 class SelectObjectScope {
 public:
-    SelectObjectScope(HDC dc, HGDIOBJ obj) noexcept
-        : m_dc(dc), m_old(obj ? ::SelectObject(dc, obj) : nullptr) {}
-    ~SelectObjectScope() {
-        if (m_old) ::SelectObject(m_dc, m_old);
-    }
+    SelectObjectScope() noexcept = default;
+    SelectObjectScope(HDC dc, HGDIOBJ obj) noexcept { Select(dc, obj); }
+    ~SelectObjectScope() { Restore(); }
     SelectObjectScope(const SelectObjectScope&) = delete;
     SelectObjectScope& operator=(const SelectObjectScope&) = delete;
 
+    // Restores what an earlier Select replaced first.
+    void Select(HDC dc, HGDIOBJ obj) noexcept {
+        Restore();
+        m_dc = dc;
+        m_old = obj ? ::SelectObject(dc, obj) : nullptr;
+    }
+    void Restore() noexcept {
+        if (m_old) ::SelectObject(m_dc, m_old);
+        m_old = nullptr;
+    }
+
 private:
-    HDC m_dc;
-    HGDIOBJ m_old;
+    HDC m_dc = nullptr;
+    HGDIOBJ m_old = nullptr;
 };
 
 // Holds a critical section for one scope.

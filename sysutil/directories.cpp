@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "platform/string_util.h"
+#include "platform/tick_stamp.h"
 #include "platform/unique_handle.h"
 
 namespace NFunction {
@@ -27,9 +28,7 @@ bool CreatedOrExists(const std::wstring& path) {
 // at the next restart.
 void DeleteBusyFileLater(const std::wstring& folder, const std::wstring& name) {
     std::wstring file = folder + name;
-    wchar_t suffix[16] = {};
-    swprintf(suffix, 16, L"_d_%x", static_cast<unsigned>(::GetTickCount()));
-    std::wstring aside = file + suffix;
+    std::wstring aside = file + L"_d_" + platform::TickStamp();
     if (_wrename(file.c_str(), aside.c_str()) == 0)
         ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     else

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/module.h"
 #include "platform/unique_handle.h"
@@ -50,8 +51,6 @@ CVelDialogView::~CVelDialogView() {
     // The window goes first, while the shadow that watches it still exists.
     if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
     if (m_tooltip && ::IsWindow(m_tooltip)) ::DestroyWindow(m_tooltip);
-    if (m_memBitmap) ::DeleteObject(m_memBitmap);
-    ClearPendingRegion();
 }
 
 HWND CVelDialogView::CreateView(HWND parent) {
@@ -96,8 +95,7 @@ void CVelDialogView::RepositionItems() {
 }
 
 void CVelDialogView::ClearPendingRegion() {
-    if (m_pendingRegion) ::DeleteObject(m_pendingRegion);
-    m_pendingRegion = nullptr;
+    m_pendingRegion.reset();
 }
 
 void CVelDialogView::InvalidateAll() {
@@ -110,9 +108,9 @@ void CVelDialogView::InvalidateAll() {
 void CVelDialogView::InvalidateViewRect(const RECT& rect) {
     platform::RegionHandle added(::CreateRectRgnIndirect(&rect));
     if (!m_pendingRegion) {
-        m_pendingRegion = added.release();
+        m_pendingRegion = std::move(added);
     } else if (added) {
-        ::CombineRgn(m_pendingRegion, m_pendingRegion, added.get(), RGN_OR);
+        ::CombineRgn(m_pendingRegion.get(), m_pendingRegion.get(), added.get(), RGN_OR);
     }
     m_nNeedRedraw = 1;
     if (m_hWnd) ::InvalidateRect(m_hWnd, &rect, FALSE);
@@ -208,35 +206,34 @@ void CVelDialogView::PaintTo(HDC dc) {
     if (m_nNeedRedraw && m_memBitmap) {
         platform::MemoryDc memory(::CreateCompatibleDC(nullptr));
         if (memory) {
-            platform::SelectObjectScope select(memory.get(), m_memBitmap);
-            PaintTree(memory.get(), m_pendingRegion, ClientRect());
+            platform::SelectObjectScope select(memory.get(), m_memBitmap.get());
+            PaintTree(memory.get(), m_pendingRegion.get(), ClientRect());
         }
         ClearPendingRegion();
         m_nNeedRedraw = 0;
     }
     if (m_memBitmap && dc) {
         BITMAP info = {};
-        ::GetObjectW(m_memBitmap, sizeof(info), &info);
+        ::GetObjectW(m_memBitmap.get(), sizeof(info), &info);
         platform::MemoryDc memory(::CreateCompatibleDC(dc));
         if (!memory) return;
-        platform::SelectObjectScope select(memory.get(), m_memBitmap);
+        platform::SelectObjectScope select(memory.get(), m_memBitmap.get());
         ::BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
     }
 }
 
 void CVelDialogView::OnSize() {
-    if (m_memBitmap) ::DeleteObject(m_memBitmap);
-    m_memBitmap = nullptr;
+    m_memBitmap.reset();
     RECT client = ClientRect();
     const int width = client.right - client.left, height = client.bottom - client.top;
     if (width <= 0) return;
     {
         platform::WindowDc screen(nullptr);
-        m_memBitmap = ::CreateCompatibleBitmap(screen.get(), width, height);
+        m_memBitmap.reset(::CreateCompatibleBitmap(screen.get(), width, height));
     }
     if (m_memBitmap) {
         platform::MemoryDc memory(::CreateCompatibleDC(nullptr));
-        platform::SelectObjectScope select(memory.get(), m_memBitmap);
+        platform::SelectObjectScope select(memory.get(), m_memBitmap.get());
         ::PatBlt(memory.get(), 0, 0, width, height, BLACKNESS);
     }
     RepositionItems();
@@ -244,9 +241,9 @@ void CVelDialogView::OnSize() {
     RECT window;
     ::GetWindowRect(m_hWnd, &window);
     ::OffsetRect(&window, -window.left, -window.top);
-    HRGN rounded = ::CreateRoundRectRgn(0, 0, window.right + 1, window.bottom + 1, 6, 6);
+    platform::RegionHandle rounded(::CreateRoundRectRgn(0, 0, window.right + 1, window.bottom + 1, 6, 6));
     // The system owns the region once it is set.
-    if (rounded && !::SetWindowRgn(m_hWnd, rounded, TRUE)) ::DeleteObject(rounded);
+    if (rounded && ::SetWindowRgn(m_hWnd, rounded.get(), TRUE)) rounded.release();
 }
 
 // --- mouse ---
@@ -419,8 +416,7 @@ LRESULT CVelDialogView::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     case WM_DESTROY:
-        if (m_memBitmap) ::DeleteObject(m_memBitmap);
-        m_memBitmap = nullptr;
+        m_memBitmap.reset();
         return 0;
     case WM_ERASEBKGND:
         return 1;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/unique_handle.h"
 #include "platform/window.h"
 #include "skinui/layout/vel_layout.h"
 #include "skinui/shadow/wnd_shadow.h"
@@ -41,7 +42,7 @@ public:
 
     ElementHandle HoverHandle() const { return m_hoverHandle; }
     ElementHandle PushedHandle() const { return m_pushedHandle; }
-    HBITMAP OffscreenBitmap() const { return m_memBitmap; }
+    HBITMAP OffscreenBitmap() const { return m_memBitmap.get(); }
     HWND Tooltip() const { return m_tooltip; }
     CWndShadow& Shadow() { return m_shadow; }
 
@@ -63,7 +64,7 @@ private:
     void SetTooltipText(const std::wstring& tip);
     RECT ClientRect() const;
 
-    HBITMAP m_memBitmap = nullptr;
+    platform::BitmapHandle m_memBitmap;
     ElementHandle m_hoverHandle = 0;
     ElementHandle m_pushedHandle = 0;
     int m_nTracking = 0;
@@ -71,6 +72,6 @@ private:
     int m_nNeedRedraw = 0;
     int m_nResetRegion = 1;
     HWND m_tooltip = nullptr;
-    HRGN m_pendingRegion = nullptr;
+    platform::RegionHandle m_pendingRegion;
     CWndShadow m_shadow;
 };

@@ -57,11 +57,6 @@ VelJpgPool& VelJpgPool::Instance() {
     return *instance;
 }
 
-VelBmpPool::~VelBmpPool() {
-    for (auto& entry : m_bitmaps)
-        ::DeleteObject(entry.second);
-}
-
 VelBmpPool& VelBmpPool::Instance() {
     static VelBmpPool* instance = new VelBmpPool();
     return *instance;
@@ -69,8 +64,8 @@ VelBmpPool& VelBmpPool::Instance() {
 
 HBITMAP VelBmpPool::GetBitmap(UINT id) {
     auto found = m_bitmaps.find(id);
-    if (found != m_bitmaps.end()) return found->second;
+    if (found != m_bitmaps.end()) return found->second.get();
     HBITMAP bitmap = LoadBitmapResource(id);
-    if (bitmap) m_bitmaps.emplace(id, bitmap);
+    if (bitmap) m_bitmaps.emplace(id, platform::BitmapHandle(bitmap));
     return bitmap;
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/unique_handle.h"
+
 // Decodes resource (type, id) with GDI+. A missing "png" decodes from empty data and yields an
 // empty image object (width and height 0, draws nothing); null only when no stream could be made.
 Gdiplus::Image* DecodeImage(const char* type, UINT id);
@@ -41,7 +43,6 @@ public:
 class VelBmpPool {
 public:
     VelBmpPool() = default;
-    ~VelBmpPool();
     VelBmpPool(const VelBmpPool&) = delete;
     VelBmpPool& operator=(const VelBmpPool&) = delete;
     static VelBmpPool& Instance();
@@ -51,5 +52,5 @@ public:
     size_t Size() const { return m_bitmaps.size(); }
 
 private:
-    std::unordered_map<UINT, HBITMAP> m_bitmaps;
+    std::unordered_map<UINT, platform::BitmapHandle> m_bitmaps;
 };

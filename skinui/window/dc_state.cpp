@@ -26,7 +26,7 @@ DcState::DcState(const CVelWindow& window, HDC dc) : m_dc(dc) {
         if (style.m_crHover != CLR_INVALID) text = style.m_crHover;
         if (style.m_hHoverFont) font = style.m_hHoverFont;
     }
-    if (font) m_oldFont = ::SelectObject(dc, font);
+    m_font.Select(dc, font);
     if (text != CLR_INVALID) {
         m_oldTextColor = ::SetTextColor(dc, text);
         m_textColorSet = true;
@@ -34,10 +34,7 @@ DcState::DcState(const CVelWindow& window, HDC dc) : m_dc(dc) {
 }
 
 void DcState::Restore() {
-    if (m_oldFont) {
-        ::SelectObject(m_dc, m_oldFont);
-        m_oldFont = nullptr;
-    }
+    m_font.Restore();
     if (m_textColorSet) {
         ::SetTextColor(m_dc, m_oldTextColor);
         m_textColorSet = false;

@@ -4,6 +4,8 @@
 // around their children, so that the container's font and colours become the children's defaults.
 #include <windows.h>
 
+#include "platform/unique_handle.h"
+
 class CVelWindow;
 
 class DcState {
@@ -26,5 +28,5 @@ private:
     COLORREF m_oldBkColor = 0;
     bool m_textColorSet = false;
     COLORREF m_oldTextColor = 0;
-    HGDIOBJ m_oldFont = nullptr;
+    platform::SelectObjectScope m_font;
 };

@@ -206,9 +206,9 @@ TEST_F(InstallWorker, ReportsEachStepInOrder) {
 
         ASSERT_TRUE(engine.StartInstall(0, 0));
         // Window mode: the worker ends with a wait for the finish event.
-        EXPECT_NE(engine.m_hFinishEvent, nullptr);
+        EXPECT_NE(engine.m_hFinishEvent.get(), nullptr);
         ASSERT_TRUE(engine.WaitInstall(120000));
-        EXPECT_EQ(engine.m_hThread, nullptr);
+        EXPECT_EQ(engine.m_hThread.get(), nullptr);
 
         EXPECT_EQ(recorder.reports, c.reports);
         // The worker reports on its own thread.
@@ -235,7 +235,7 @@ TEST_F(InstallWorker, SilentRunHasNoFinishEvent) {
     g_Install.SetInstallDir(installDir);
     ASSERT_EQ(InstallSilent(), 1);
     EXPECT_EQ(g_Install.m_pfnProgress, nullptr);
-    EXPECT_EQ(g_Install.m_hFinishEvent, nullptr);
+    EXPECT_EQ(g_Install.m_hFinishEvent.get(), nullptr);
     EXPECT_EQ(g_Install.m_bSilent, 1);
     EXPECT_TRUE(FileExists(installDir + L"Tovra\\sorbix.exe"));
     ItemProgressValue items = GetItemProgress();

@@ -254,7 +254,7 @@ TEST_F(MainDlgTest, WithoutTheLicenceTheInstallButtonAndEnterDoNothing) {
     Click(*dialog, 102);
     ::SendMessageW(dialog->Handle(), WM_KEYDOWN, VK_RETURN, 0);
     PumpUntil([] { return true; });
-    EXPECT_EQ(g_Install.m_hThread, nullptr);
+    EXPECT_EQ(g_Install.m_hThread.get(), nullptr);
     EXPECT_TRUE(Visible(*dialog, 200));
     EXPECT_FALSE(Visible(*dialog, 201));
 
@@ -328,7 +328,7 @@ TEST_F(MainDlgTest, TypedFoldersThatAreRefusedKeepTheWindowAsItWas) {
         ASSERT_TRUE(answer.Answered()) << c.typed;
         EXPECT_EQ(answer.Text(), c.message) << c.typed;
         EXPECT_EQ(answer.Owner(), nullptr) << c.typed; // a refusal box has no owner
-        EXPECT_EQ(g_Install.m_hThread, nullptr) << c.typed;
+        EXPECT_EQ(g_Install.m_hThread.get(), nullptr) << c.typed;
         EXPECT_TRUE(Visible(*dialog, 502)) << c.typed;
         EXPECT_TRUE(::IsWindowVisible(edit)) << c.typed;
     }

@@ -29,10 +29,11 @@ bool RenderTarget::Create(int width, int height) {
     if (width <= 0 || height <= 0) return false;
     BITMAPINFO info = TopDownDibInfo(width, height);
     void* bits = nullptr;
+    m_select.Restore();
     m_dc.reset(::CreateCompatibleDC(nullptr));
     m_bitmap.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!m_dc || !m_bitmap || !bits) return false;
-    m_oldBitmap = ::SelectObject(m_dc.get(), m_bitmap.get());
+    m_select.Select(m_dc.get(), m_bitmap.get());
     m_bits = static_cast<DWORD*>(bits);
     m_width = width;
     m_height = height;

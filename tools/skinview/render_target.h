@@ -9,9 +9,6 @@
 class RenderTarget {
 public:
     RenderTarget() = default;
-    ~RenderTarget() {
-        if (m_dc && m_oldBitmap) ::SelectObject(m_dc.get(), m_oldBitmap);
-    }
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
 
@@ -28,7 +25,8 @@ public:
 private:
     platform::MemoryDc m_dc;
     platform::BitmapHandle m_bitmap;
-    HGDIOBJ m_oldBitmap = nullptr;
+    // Declared last of the three: the bitmap leaves the DC before either is deleted.
+    platform::SelectObjectScope m_select;
     DWORD* m_bits = nullptr; // top-down rows
     int m_width = 0;
     int m_height = 0;
