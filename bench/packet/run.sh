@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Extraction benchmark: a ~100 MB and a ~20 MB product, packed by mkinstaller, then
-#   native `7z x` of packet 1, `setup.exe /e` under Wine, the memory mode (load thread, then
+#   native `7z x` of packet 1, 7-Zip's own `7zr.exe x` cross-built with our toolchain and run under
+#   the same Wine (the fair anchor where 32-bit code is emulated), `setup.exe /e` under Wine, the memory mode (load thread, then
 #   writing) under Wine, and Wine's start-up alone. Prints medians, min-max and ratios.
 # usage: bench/packet/run.sh [BUILD_DIR (default build)] [RUNS (default 5)]
 # Needs `make build-tests BUILD=...` first (setup.exe, mkinstaller, packet_memory_extract.exe).
@@ -15,6 +16,8 @@ pe_src=/usr/lib/i386-linux-gnu/wine/i386-windows
 for f in "$bin/setup.exe" "$bin/mkinstaller" "$helper"; do
   [ -e "$f" ] || { echo "missing $f: run make build-tests BUILD=$build first" >&2; exit 1; }
 done
+deps=${NORVANE_DEPS_DIR:-$root/.deps}
+sevenzr=$("$root/bench/packet/build-7zr.sh" "$deps" "$build/bench-7zr")
 export WINEPREFIX=$work/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 mkdir -p "$work"
@@ -60,6 +63,8 @@ for size_count in "100 2000" "20 600"; do
   inst=$(stat -c %s "$d/setup.exe")
   echo "product ~${mb} MB: $files files, $((bytes / 1048576)) MiB decoded, installer $((inst / 1048576)) MiB, $runs runs"
   report "native 7z x" $(time_runs "rm -rf '$d/x'" "7z x -o'$d/x' '$d/p1.7z'")
+  report "7zr.exe x (wine)" $(time_runs "rm -rf '$d/z'" "wine '$sevenzr' x -y -o'$d/z' '$d/p1.7z'")
+  diff -r "$d/x" "$d/z" >/dev/null || { echo "  7zr.exe output differs from 7z x" >&2; exit 1; }
   report "wine start-up alone" $(time_runs ":" "wine '$d/packet_memory_extract.exe'")
   report "setup.exe /e (wine)" $(time_runs "rm -rf '$d/extract'" "wine '$d/setup.exe' /e")
   diff -r "$d/x" "$d/extract/product" >/dev/null || { echo "  /e output differs from 7z x" >&2; exit 1; }
@@ -68,7 +73,8 @@ for size_count in "100 2000" "20 600"; do
   wine "$d/packet_memory_extract.exe" "$d/setup.exe" "$d/m2" | tr -d '\r' | sed 's/^/  memory mode: /'
   rm -rf "$d/m2"
   awk -v e="${median["setup.exe /e (wine)"]}" -v m="${median["memory mode (wine)"]}" -v n="${median["native 7z x"]}" \
-      -v w="${median["wine start-up alone"]}" \
-      'BEGIN {printf "  ratios: /e / 7z x = %.2f   memory / 7z x = %.2f   (/e - wine start) / 7z x = %.2f\n", e/n, m/n, (e-w)/n}'
+      -v w="${median["wine start-up alone"]}" -v z="${median["7zr.exe x (wine)"]}" \
+      'BEGIN {printf "  ratios: /e / 7z x = %.2f   memory / 7z x = %.2f   (/e - wine start) / 7z x = %.2f\n", e/n, m/n, (e-w)/n;
+              printf "  same Wine: /e / 7zr.exe x = %.2f   memory / 7zr.exe x = %.2f\n", e/z, m/z}'
 done
 wineserver -k 2>/dev/null || true
