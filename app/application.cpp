@@ -1,7 +1,7 @@
 #include "app/application.h"
 
 #include "app/command_line.h"
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 #include "engine/install_root.h"
 #include "engine/ninsall.h"
 #include "engine/setup_config.h"

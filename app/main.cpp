@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/application.h"
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 #include "platform/module.h"
 #include "platform/unique_handle.h"
 #include "skinui/shadow/wnd_shadow.h"

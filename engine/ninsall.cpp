@@ -1,6 +1,6 @@
 #include "engine/ninsall.h"
 
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 #include "engine/previous_install.h"
 #include "engine/setup_config.h"
 #include "engine/setup_items.h"

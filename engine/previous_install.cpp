@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 #include "engine/install_progress.h"
 #include "engine/ninsall.h"
 #include "platform/registry.h"

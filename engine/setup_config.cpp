@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 #include "engine/ninsall.h"
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"

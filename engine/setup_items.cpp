@@ -2,7 +2,7 @@
 
 #include <shlwapi.h>
 
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 #include "engine/install_progress.h"
 #include "engine/ninsall.h"
 #include "engine/setup_config.h"

@@ -8,7 +8,7 @@
 #include "engine/ninsall.h"
 #include "installer_ui/gradual_progress_bar.h"
 #include "installer_ui/install_folder.h"
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 #include "platform/string_util.h"
 #include "skinui/style/vel_font_pool.h"
 #include "skinui/window/vel_notify.h"

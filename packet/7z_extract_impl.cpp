@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 #include "engine/install_progress.h"
 #include "packet/nx_extract_callback.h"
 #include "packet/nx_in_stream.h"

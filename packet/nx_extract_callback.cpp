@@ -2,7 +2,7 @@
 
 #include "Windows/PropVariant.h"
 
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 #include "engine/install_progress.h"
 #include "packet/nx_out_stream.h"
 

@@ -1,7 +1,7 @@
 #include "packet/packet_loader.h"
 
 #include "7zCrc.h"
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 #include "platform/unique_handle.h"
 
 namespace NFunction {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 #include "engine/install_progress.h"
 #include "engine/ninsall.h"
 #include "platform/string_util.h"

@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 #include "platform/unique_handle.h"
 
 int wmain(int argc, wchar_t** argv) {

@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <cstdlib>
 
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) return 1;

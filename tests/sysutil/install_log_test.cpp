@@ -1,6 +1,6 @@
 // The install log: line format, cut, rotation, draining at stop, unwritable files, the marker key,
 // and pausing through the permit event from another process.
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 
 #include <aclapi.h>
 #include <gtest/gtest.h>

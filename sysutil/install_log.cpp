@@ -1,4 +1,4 @@
-#include "app/install_log.h"
+#include "sysutil/install_log.h"
 
 #include <cstdarg>
 #include <cstdio>
