@@ -5,9 +5,29 @@ if(NOT EXISTS "${DEPS_DIR}/tinyxml/tinyxml.h" OR NOT EXISTS "${DEPS_DIR}/7zip/CP
   message(FATAL_ERROR "third-party sources missing in ${DEPS_DIR}: run scripts/fetch-deps.sh ${DEPS_DIR}")
 endif()
 
-set(_tx "${DEPS_DIR}/tinyxml")
+# TinyXML with its own small string class instead of the standard library's: Debian's patch forces
+# the standard-library mode, whose stream operators pull the whole iostream and locale machinery
+# (about 850 KiB) into every installer. We read documents from memory and need none of it. The sources
+# are copied with that one forced definition taken out (Debian's other patches stay); the copy sits
+# beside its .cpp files because those include "tinyxml.h" from their own folder.
+set(_tx_src "${DEPS_DIR}/tinyxml")
+set(_tx "${CMAKE_BINARY_DIR}/tinyxml-own-string")
+file(MAKE_DIRECTORY "${_tx}")
+foreach(_f tinyxml.cpp tinystr.cpp tinyxmlerror.cpp tinyxmlparser.cpp tinystr.h)
+  configure_file("${_tx_src}/${_f}" "${_tx}/${_f}" COPYONLY)
+endforeach()
+file(READ "${_tx_src}/tinyxml.h" _tx_header)
+string(REGEX REPLACE "#ifndef TIXML_USE_STL[ \t\r\n]+#define TIXML_USE_STL[ \t\r\n]+#endif" ""
+  _tx_header "${_tx_header}")
+if(_tx_header MATCHES "#define TIXML_USE_STL")
+  message(FATAL_ERROR "${_tx_src}/tinyxml.h still forces TIXML_USE_STL: see cmake/ThirdParty.cmake")
+endif()
+# Written beside and copied only when it changed, so that a new configure does not rebuild everything.
+file(WRITE "${_tx}/tinyxml.h.new" "${_tx_header}")
+configure_file("${_tx}/tinyxml.h.new" "${_tx}/tinyxml.h" COPYONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_tx_src}/tinyxml.h")
 norvane_library(tinyxml ${_tx}/tinyxml.cpp ${_tx}/tinystr.cpp ${_tx}/tinyxmlerror.cpp ${_tx}/tinyxmlparser.cpp
-  SYSTEM_INCLUDE ${_tx} DEFINE TIXML_USE_STL OPTIONS -w ${NORVANE_NO_IOSTREAM})
+  SYSTEM_INCLUDE ${_tx} OPTIONS -w ${NORVANE_NO_IOSTREAM})
 
 # The extract-only 7z reader: the files of 7-Zip's own extract-only 7z bundle that reading LZMA,
 # LZMA2, BCJ and BCJ2 needs, without its DLL entry points and codec registration files (our glue file

@@ -161,7 +161,8 @@ TEST_F(ExtractAll, InstallerBelow1MiBIsRefused) {
     const std::wstring small = s_dir + L"small\\";
     const long size = std::atol(ReadFileBytes(small + L"size").c_str());
     ASSERT_GT(size, 0);
-    if (size >= 1048576) GTEST_SKIP() << "the stub alone already reaches 1 MiB";
+    // The stub is built to stay under 1 MiB; a bigger one would leave this rule untested.
+    ASSERT_LT(size, 1048576) << "the stub with two tiny packets reaches 1 MiB";
     ProcessResult r = RunWithoutDisplay(Quote(small + L"setup.exe") + L" /e", small);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, 2u);
