@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -95,6 +96,14 @@ TEST_F(DamagedInstaller, RefusedWithExitCode2AndNothingWritten) {
         {"cut right after the program image",
          [](const std::string& f, const Block& k) { return f.substr(0, k.magic); }, 2, 2,
          "Init packet block not found"},
+        // The same cut with zeros up to 1 MiB, so that the size rule passes and the block is looked for.
+        {"cut right after the program image, padded to 1 MiB",
+         [](const std::string& f, const Block& k) {
+             std::string cut = f.substr(0, k.magic);
+             cut.resize(std::max<size_t>(cut.size(), 0x100000), '\0');
+             return cut;
+         },
+         2, 2, "Init packet block not found"},
         {"cut inside packet 0",
          [](const std::string& f, const Block& k) { return f.substr(0, k.packet[0] + 8 + k.size[0] / 2); }, 2,
          2, "GetPacketData return:0"},
@@ -156,7 +165,11 @@ TEST_F(DamagedInstaller, RefusedWithExitCode2AndNothingWritten) {
             ::DeleteFileW(DriverCopy().c_str());
             std::wstring dir = MakeScratchDir(L"damaged");
             std::wstring installer = dir + L"SorbixSetup.exe";
-            ASSERT_TRUE(WriteFileBytes(installer, c.damage(good, b)));
+            const std::string damaged = c.damage(good, b);
+            ASSERT_TRUE(WriteFileBytes(installer, damaged));
+            // A cut below 1 MiB is refused by the size rule before the block is looked at.
+            const char* logLine =
+                c.startable && damaged.size() < 0x100000 ? "Init installer file too small" : c.logLine;
             std::wstring target = dir + L"target\\";
             // Short enough that a message box (which waits for ever) fails the case instead of the run.
             RunResult r = RunInstaller(installer, silent ? L" /s /p " + Quote(target) : L" /e", dir, 120000);
@@ -175,7 +188,7 @@ TEST_F(DamagedInstaller, RefusedWithExitCode2AndNothingWritten) {
             ASSERT_TRUE(r.started);
             EXPECT_EQ(r.exitCode, silent ? c.exitSilent : c.exitExtract);
             EXPECT_FALSE(r.tempLeft);
-            EXPECT_NE(r.log.find(c.logLine), std::string::npos) << r.log;
+            EXPECT_NE(r.log.find(logLine), std::string::npos) << r.log;
             const bool ok = (silent ? c.exitSilent : c.exitExtract) == 0;
             // Beside the installer: the target (/s) or the two extract folders (/e), and only when
             // the packet that fills them was whole.
