@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cwctype>
+#include <utility>
 
 #include "app/application.h"
 #include "engine/ninsall.h"
@@ -118,41 +119,77 @@ std::wstring MakeDirSwitchPath(const std::wstring& arg) {
     return path;
 }
 
-bool ApplyCommandLine(const SwitchList& list) {
-    if (HasSwitch(list, L"e")) g_App.m_bExtractAll = 1;
-    if (HasSwitch(list, L"s")) g_App.m_bSilent = 1;
-    if (HasSwitch(list, L"showregpage")) g_Install.m_bShowRegPage = 1;
-    if (HasSwitch(list, L"DontPopMsgBox")) g_Install.m_bDontPopMsgBox = 1;
+CommandLineSettings ReadCommandLine(const SwitchList& list, CommandLineSettings settings) {
+    if (HasSwitch(list, L"e")) settings.m_bExtractAll = 1;
+    if (HasSwitch(list, L"s")) settings.m_bSilent = 1;
+    if (HasSwitch(list, L"showregpage")) settings.m_bShowRegPage = 1;
+    if (HasSwitch(list, L"DontPopMsgBox")) settings.m_bDontPopMsgBox = 1;
     if (HasSwitch(list, L"StartMenuDirectory"))
-        g_Install.m_strStartMenuDirectory = GetSwitchValue(list, L"StartMenuDirectory");
+        settings.m_strStartMenuDirectory = GetSwitchValue(list, L"StartMenuDirectory");
     if (HasSwitch(list, L"Reinstall"))
-        g_Install.m_bReinstall = GetSwitchValue(list, L"Reinstall") == L"1" ? 1 : 0;
-    if (HasSwitch(list, L"O")) g_Install.m_bStartClient = 0;
+        settings.m_bReinstall = GetSwitchValue(list, L"Reinstall") == L"1" ? 1 : 0;
+    if (HasSwitch(list, L"O")) settings.m_bStartClient = 0;
     if (const std::wstring* arg = FirstArg(list, L"p")) {
         std::wstring path = NormalizeInstallPathArg(*arg);
         if (!path.empty()) {
-            g_Install.SetInstallDir(path);
-            g_App.m_strInstallPath = path;
+            NInsall::SetInstallDir(settings.m_strInstallDir, path);
+            settings.m_strInstallPath = path;
         }
     }
     std::wstring value = GetSwitchValue(list, L"iid");
-    if (!value.empty()) g_Install.m_strIid = value;
+    if (!value.empty()) settings.m_strIid = value;
     value = GetSwitchValue(list, L"tod");
     size_t dot = value.find(L'.');
     if (!value.empty() && dot != std::wstring::npos) {
-        g_Install.m_strTod1 = value.substr(0, dot);
-        g_Install.m_strTod2 = value.substr(dot + 1);
+        settings.m_strTod1 = value.substr(0, dot);
+        settings.m_strTod2 = value.substr(dot + 1);
     }
     value = GetSwitchValue(list, L"productid");
-    if (!value.empty()) g_Install.m_strProductId = value;
+    if (!value.empty()) settings.m_strProductId = value;
     value = GetSwitchValue(list, L"versiontypes");
-    if (!value.empty()) g_Install.m_strVersionTypes = value;
+    if (!value.empty()) settings.m_strVersionTypes = value;
     // "D" comes after "p" so that SetInstallDir, which keeps the first folder, lets "p" win.
     if (const std::wstring* arg = FirstArg(list, L"D")) {
         std::wstring path = MakeDirSwitchPath(*arg);
-        if (!path.empty()) g_Install.SetInstallDir(path);
+        if (!path.empty()) NInsall::SetInstallDir(settings.m_strInstallDir, path);
     }
-    if (HasSwitch(list, L"showsilent")) g_App.m_bSilent = 1;
+    if (HasSwitch(list, L"showsilent")) settings.m_bSilent = 1;
+    return settings;
+}
+
+bool ApplyCommandLine(const SwitchList& list) {
+    CommandLineSettings settings;
+    settings.m_bExtractAll = g_App.m_bExtractAll;
+    settings.m_bSilent = g_App.m_bSilent;
+    settings.m_strInstallPath = g_App.m_strInstallPath;
+    settings.m_strInstallDir = g_Install.m_strInstallDir;
+    settings.m_bShowRegPage = g_Install.m_bShowRegPage;
+    settings.m_bDontPopMsgBox = g_Install.m_bDontPopMsgBox;
+    settings.m_strStartMenuDirectory = g_Install.m_strStartMenuDirectory;
+    settings.m_bReinstall = g_Install.m_bReinstall;
+    settings.m_bStartClient = g_Install.m_bStartClient;
+    settings.m_strIid = g_Install.m_strIid;
+    settings.m_strTod1 = g_Install.m_strTod1;
+    settings.m_strTod2 = g_Install.m_strTod2;
+    settings.m_strProductId = g_Install.m_strProductId;
+    settings.m_strVersionTypes = g_Install.m_strVersionTypes;
+
+    settings = ReadCommandLine(list, std::move(settings));
+
+    g_App.m_bExtractAll = settings.m_bExtractAll;
+    g_App.m_bSilent = settings.m_bSilent;
+    g_App.m_strInstallPath = std::move(settings.m_strInstallPath);
+    g_Install.m_strInstallDir = std::move(settings.m_strInstallDir);
+    g_Install.m_bShowRegPage = settings.m_bShowRegPage;
+    g_Install.m_bDontPopMsgBox = settings.m_bDontPopMsgBox;
+    g_Install.m_strStartMenuDirectory = std::move(settings.m_strStartMenuDirectory);
+    g_Install.m_bReinstall = settings.m_bReinstall;
+    g_Install.m_bStartClient = settings.m_bStartClient;
+    g_Install.m_strIid = std::move(settings.m_strIid);
+    g_Install.m_strTod1 = std::move(settings.m_strTod1);
+    g_Install.m_strTod2 = std::move(settings.m_strTod2);
+    g_Install.m_strProductId = std::move(settings.m_strProductId);
+    g_Install.m_strVersionTypes = std::move(settings.m_strVersionTypes);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The installer's command line: switches with "/" or "-", optional "=value", and the arguments that
 // follow each switch. Presence is tested ignoring case, values are looked up case-sensitively.
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -20,7 +22,29 @@ const std::vector<std::wstring>* HasSwitch(const SwitchList& list, const wchar_t
 // The value of the first switch named exactly `name`, or an empty text.
 std::wstring GetSwitchValue(const SwitchList& list, const wchar_t* name);
 
-// Fills g_App and g_Install from a switch list; always true.
+// The run settings a command line can change, named after the fields of g_App and g_Install that
+// hold them. Defaults are those of a fresh process; the install-information strings start empty
+// here, while in the installer they hold what setup.xml put there before the command line is read.
+struct CommandLineSettings {
+    BOOL m_bExtractAll = 0;
+    BOOL m_bSilent = 0;
+    std::wstring m_strInstallPath;
+    std::wstring m_strInstallDir;
+    BOOL m_bShowRegPage = 0;
+    BOOL m_bDontPopMsgBox = 0;
+    std::wstring m_strStartMenuDirectory;
+    BOOL m_bReinstall = 0;
+    BOOL m_bStartClient = 1;
+    std::wstring m_strIid;
+    std::wstring m_strTod1, m_strTod2;
+    std::wstring m_strProductId;
+    std::wstring m_strVersionTypes;
+};
+
+// `settings` changed by the switches of `list`. What no switch sets keeps its value, and the install
+// folder keeps one that is already there (as NInsall::SetInstallDir does).
+CommandLineSettings ReadCommandLine(const SwitchList& list, CommandLineSettings settings);
+// Reads the run settings from g_App and g_Install, applies the list and stores them back; always true.
 bool ApplyCommandLine(const SwitchList& list);
 // Reads the C runtime's wide argument vector and applies it; always true.
 bool ParseCommandLine();

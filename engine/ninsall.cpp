@@ -25,9 +25,9 @@ NInsall::~NInsall() {
     if (!m_strTempDir.empty()) NFunction::DeleteDirectoryTree(m_strTempDir);
 }
 
-void NInsall::SetInstallDir(const std::wstring& path) {
-    if (!m_strInstallDir.empty()) return;
-    m_strInstallDir = platform::WithTrailingBackslash(path);
+void NInsall::SetInstallDir(std::wstring& installDir, const std::wstring& path) {
+    if (!installDir.empty()) return;
+    installDir = platform::WithTrailingBackslash(path);
 }
 
 BOOL NInsall::Init() {

@@ -24,7 +24,9 @@ public:
     BOOL WaitInstall(DWORD timeout);
     BOOL Register();
     // Keeps the first folder it is given.
-    void SetInstallDir(const std::wstring& path);
+    void SetInstallDir(const std::wstring& path) { SetInstallDir(m_strInstallDir, path); }
+    // The same rule on a folder held elsewhere, so that settings read apart from the engine keep it.
+    static void SetInstallDir(std::wstring& installDir, const std::wstring& path);
 
     BOOL m_bSilent = 0;
     int m_bConfigSilent = 0;

@@ -1,6 +1,5 @@
 #include "skinui/controls/vel_button_box.h"
 
-#include "skinui/draw/vel_theme_api.h"
 #include "skinui/style/vel_style.h"
 #include "skinui/window/vel_window.h"
 
@@ -22,18 +21,18 @@ UINT ButtonBoxFrameFlags(const CVelWindow& window) {
     return flags;
 }
 
-ButtonBoxTheme::~ButtonBoxTheme() {
-    const VelThemeApi& api = VelThemeApi::Instance();
-    if (m_hTheme && api.CloseThemeData) api.CloseThemeData(m_hTheme);
+void ButtonBoxTheme::UseVisualStyle(bool use) {
+    m_bUseVisualStyle = use;
+    if (!use) m_hTheme.reset();
 }
 
 void ButtonBoxTheme::DrawBox(const CVelWindow& window, HDC dc, const RECT& box, int themePart,
                              UINT frameKind) {
     const VelThemeApi& api = VelThemeApi::Instance();
-    if (!m_hTheme && api.available && api.OpenThemeData)
-        m_hTheme = api.OpenThemeData(window.m_hContainer, L"BUTTON");
+    if (m_bUseVisualStyle && !m_hTheme && api.available && api.OpenThemeData)
+        m_hTheme.reset(api.OpenThemeData(window.m_hContainer, L"BUTTON"));
     if (m_hTheme && api.DrawThemeBackground) {
-        api.DrawThemeBackground(m_hTheme, dc, themePart, ButtonBoxThemeState(window), &box, nullptr);
+        api.DrawThemeBackground(m_hTheme.get(), dc, themePart, ButtonBoxThemeState(window), &box, nullptr);
         return;
     }
     RECT frame = box;

@@ -25,75 +25,27 @@ const wchar_t kXmlIid[] = L"xml-iid";
 const wchar_t kXmlProductId[] = L"xml-productid";
 const wchar_t kXmlVersionTypes[] = L"xml-versiontypes";
 
-// Every run setting the command line can touch, read from or written to the globals.
-struct RunSettings {
-    BOOL extractAll = 0;
-    BOOL silent = 0;
-    std::wstring installPath;
-    std::wstring installDir;
-    BOOL showRegPage = 0;
-    BOOL dontPopMsgBox = 0;
-    std::wstring startMenu;
-    BOOL reinstall = 0;
-    BOOL startClient = 1;
-    std::wstring iid = kXmlIid;
-    std::wstring tod1, tod2;
-    std::wstring productId = kXmlProductId;
-    std::wstring versionTypes = kXmlVersionTypes;
+// The settings as they stand when the command line is read: setup.xml has already filled the
+// install-information strings.
+CommandLineSettings FromSetupXml() {
+    CommandLineSettings s;
+    s.m_strIid = kXmlIid;
+    s.m_strProductId = kXmlProductId;
+    s.m_strVersionTypes = kXmlVersionTypes;
+    return s;
+}
 
-    static RunSettings Current() {
-        RunSettings s;
-        s.extractAll = g_App.m_bExtractAll;
-        s.silent = g_App.m_bSilent;
-        s.installPath = g_App.m_strInstallPath;
-        s.installDir = g_Install.m_strInstallDir;
-        s.showRegPage = g_Install.m_bShowRegPage;
-        s.dontPopMsgBox = g_Install.m_bDontPopMsgBox;
-        s.startMenu = g_Install.m_strStartMenuDirectory;
-        s.reinstall = g_Install.m_bReinstall;
-        s.startClient = g_Install.m_bStartClient;
-        s.iid = g_Install.m_strIid;
-        s.tod1 = g_Install.m_strTod1;
-        s.tod2 = g_Install.m_strTod2;
-        s.productId = g_Install.m_strProductId;
-        s.versionTypes = g_Install.m_strVersionTypes;
-        return s;
-    }
-
-    // The globals are process-wide and SetInstallDir keeps the first folder: every case starts here.
-    void Store() const {
-        g_App.m_bExtractAll = extractAll;
-        g_App.m_bSilent = silent;
-        g_App.m_strInstallPath = installPath;
-        g_Install.m_strInstallDir = installDir;
-        g_Install.m_bShowRegPage = showRegPage;
-        g_Install.m_bDontPopMsgBox = dontPopMsgBox;
-        g_Install.m_strStartMenuDirectory = startMenu;
-        g_Install.m_bReinstall = reinstall;
-        g_Install.m_bStartClient = startClient;
-        g_Install.m_strIid = iid;
-        g_Install.m_strTod1 = tod1;
-        g_Install.m_strTod2 = tod2;
-        g_Install.m_strProductId = productId;
-        g_Install.m_strVersionTypes = versionTypes;
-    }
-
-    bool operator==(const RunSettings& o) const {
-        return extractAll == o.extractAll && silent == o.silent && installPath == o.installPath &&
-               installDir == o.installDir && showRegPage == o.showRegPage &&
-               dontPopMsgBox == o.dontPopMsgBox && startMenu == o.startMenu && reinstall == o.reinstall &&
-               startClient == o.startClient && iid == o.iid && tod1 == o.tod1 && tod2 == o.tod2 &&
-               productId == o.productId && versionTypes == o.versionTypes;
-    }
-};
-
-std::ostream& operator<<(std::ostream& os, const RunSettings& s) {
+// Every field, so that comparing two descriptions compares the settings and a failure shows them.
+std::string Describe(const CommandLineSettings& s) {
     auto w = [](const std::wstring& t) { return "\"" + platform::WideToUtf8(t) + "\""; };
-    return os << "{e=" << s.extractAll << " s=" << s.silent << " path=" << w(s.installPath)
-              << " dir=" << w(s.installDir) << " regpage=" << s.showRegPage << " dontpop=" << s.dontPopMsgBox
-              << " startmenu=" << w(s.startMenu) << " reinstall=" << s.reinstall
-              << " startclient=" << s.startClient << " iid=" << w(s.iid) << " tod=" << w(s.tod1) << "/"
-              << w(s.tod2) << " productid=" << w(s.productId) << " versiontypes=" << w(s.versionTypes) << "}";
+    std::ostringstream os;
+    os << "{e=" << s.m_bExtractAll << " s=" << s.m_bSilent << " path=" << w(s.m_strInstallPath)
+       << " dir=" << w(s.m_strInstallDir) << " regpage=" << s.m_bShowRegPage
+       << " dontpop=" << s.m_bDontPopMsgBox << " startmenu=" << w(s.m_strStartMenuDirectory)
+       << " reinstall=" << s.m_bReinstall << " startclient=" << s.m_bStartClient << " iid=" << w(s.m_strIid)
+       << " tod=" << w(s.m_strTod1) << "/" << w(s.m_strTod2) << " productid=" << w(s.m_strProductId)
+       << " versiontypes=" << w(s.m_strVersionTypes) << "}";
+    return os.str();
 }
 
 std::string Show(const Args& args) {
@@ -111,10 +63,8 @@ SwitchList Build(const Args& args) {
     return BuildSwitchList(static_cast<int>(argv.size()), argv.data());
 }
 
-RunSettings Apply(const Args& args) {
-    RunSettings().Store();
-    EXPECT_TRUE(ApplyCommandLine(Build(args)));
-    return RunSettings::Current();
+CommandLineSettings Read(const Args& args) {
+    return ReadCommandLine(Build(args), FromSetupXml());
 }
 
 TEST(CommandLine, SwitchListRecords) {
@@ -193,41 +143,42 @@ TEST(CommandLine, InstallFolderNormalisation) {
 }
 
 TEST(CommandLine, RunSettingsFromSwitches) {
-    using Edit = std::function<void(RunSettings&)>;
-    auto dir = [](const wchar_t* d) { return [d](RunSettings& s) { s.installDir = d; }; };
+    using Edit = std::function<void(CommandLineSettings&)>;
+    auto dir = [](const wchar_t* d) { return [d](CommandLineSettings& s) { s.m_strInstallDir = d; }; };
     auto pathAndDir = [](const wchar_t* d) {
-        return [d](RunSettings& s) {
-            s.installDir = d;
-            s.installPath = d;
+        return [d](CommandLineSettings& s) {
+            s.m_strInstallDir = d;
+            s.m_strInstallPath = d;
         };
     };
-    auto silent = [](RunSettings& s) { s.silent = 1; };
-    auto nothing = [](RunSettings&) {};
+    auto silent = [](CommandLineSettings& s) { s.m_bSilent = 1; };
+    auto nothing = [](CommandLineSettings&) {};
     struct Case {
         Args argv;
         Edit expect;
     } cases[] = {
         {{}, nothing},
-        {{L"/e"}, [](RunSettings& s) { s.extractAll = 1; }},
+        {{L"/e"}, [](CommandLineSettings& s) { s.m_bExtractAll = 1; }},
         {{L"/S"}, silent},
         {{L"-s"}, silent},
         {{L"/s=1"}, silent},
         {{L"/SHOWSILENT"}, silent},
         {{L"--s", L"/s/e", L"/silent"}, nothing},
         {{L"/showregpage", L"/dontpopmsgbox"},
-         [](RunSettings& s) {
-             s.showRegPage = 1;
-             s.dontPopMsgBox = 1;
+         [](CommandLineSettings& s) {
+             s.m_bShowRegPage = 1;
+             s.m_bDontPopMsgBox = 1;
          }},
-        {{L"/StartMenuDirectory=Tovra"}, [](RunSettings& s) { s.startMenu = L"Tovra"; }},
+        {{L"/StartMenuDirectory=Tovra"},
+         [](CommandLineSettings& s) { s.m_strStartMenuDirectory = L"Tovra"; }},
         {{L"/startmenudirectory=Tovra"}, nothing},
-        {{L"/Reinstall=1"}, [](RunSettings& s) { s.reinstall = 1; }},
+        {{L"/Reinstall=1"}, [](CommandLineSettings& s) { s.m_bReinstall = 1; }},
         {{L"/reinstall=1"}, nothing},
         {{L"/Reinstall=2"}, nothing},
         {{L"/Reinstall", L"/Reinstall=1"}, nothing}, // the first one has no value
-        {{L"/O"}, [](RunSettings& s) { s.startClient = 0; }},
-        {{L"/o", L"C:\\X"}, [](RunSettings& s) { s.startClient = 0; }},
-        {{L"setup", L"C:\\X", L"/O", L"D:\\Y"}, [](RunSettings& s) { s.startClient = 0; }},
+        {{L"/O"}, [](CommandLineSettings& s) { s.m_bStartClient = 0; }},
+        {{L"/o", L"C:\\X"}, [](CommandLineSettings& s) { s.m_bStartClient = 0; }},
+        {{L"setup", L"C:\\X", L"/O", L"D:\\Y"}, [](CommandLineSettings& s) { s.m_bStartClient = 0; }},
         {{L"/p", L"C:\\Program Files\""}, pathAndDir(L"C:\\Program Files\\")},
         {{L"/p", L"D:"}, pathAndDir(L"D:\\Quillo Office Personal\\")},
         {{L"/p", L"D:\\"}, pathAndDir(L"D:\\Quillo Office Personal\\")},
@@ -246,36 +197,113 @@ TEST(CommandLine, RunSettingsFromSwitches) {
         {{L"/D", L" E:\\\\A\""}, dir(L" E:\\\\A\"\\Quillo Office Personal\\")},
         {{L"/D", L"E:\\Apps", L"/p", L"F:\\X"}, pathAndDir(L"F:\\X\\")},
         {{L"/D"}, nothing},
-        {{L"/iid=5", L"/productid"}, [](RunSettings& s) { s.iid = L"5"; }},
-        {{L"/iid=1", L"/iid=2", L"/IID=3"}, [](RunSettings& s) { s.iid = L"1"; }},
+        {{L"/iid=5", L"/productid"}, [](CommandLineSettings& s) { s.m_strIid = L"5"; }},
+        {{L"/iid=1", L"/iid=2", L"/IID=3"}, [](CommandLineSettings& s) { s.m_strIid = L"1"; }},
         {{L"/iid=", L"/versiontypes="}, nothing},
         {{L"/productid=P7", L"/versiontypes=V2"},
-         [](RunSettings& s) {
-             s.productId = L"P7";
-             s.versionTypes = L"V2";
+         [](CommandLineSettings& s) {
+             s.m_strProductId = L"P7";
+             s.m_strVersionTypes = L"V2";
          }},
         {{L"/tod=99"}, nothing},
         {{L"/tod=99.1.2"},
-         [](RunSettings& s) {
-             s.tod1 = L"99";
-             s.tod2 = L"1.2";
+         [](CommandLineSettings& s) {
+             s.m_strTod1 = L"99";
+             s.m_strTod2 = L"1.2";
          }},
-        {{L"/tod=.7"}, [](RunSettings& s) { s.tod2 = L"7"; }},
+        {{L"/tod=.7"}, [](CommandLineSettings& s) { s.m_strTod2 = L"7"; }},
     };
     for (const auto& c : cases) {
-        RunSettings expected;
+        CommandLineSettings expected = FromSetupXml();
         c.expect(expected);
-        EXPECT_EQ(Apply(c.argv), expected) << Show(c.argv);
+        EXPECT_EQ(Describe(Read(c.argv)), Describe(expected)) << Show(c.argv);
     }
 }
 
 TEST(CommandLine, FolderFromEarlierCallerWins) {
     // SetInstallDir keeps the first folder: one set before the command line stays.
-    RunSettings().Store();
-    g_Install.SetInstallDir(L"H:\\First");
-    EXPECT_TRUE(ApplyCommandLine(Build({L"/p", L"F:\\X"})));
+    CommandLineSettings start = FromSetupXml();
+    NInsall::SetInstallDir(start.m_strInstallDir, L"H:\\First");
+    CommandLineSettings s = ReadCommandLine(Build({L"/p", L"F:\\X"}), start);
+    EXPECT_EQ(s.m_strInstallDir, L"H:\\First\\");
+    EXPECT_EQ(s.m_strInstallPath, L"F:\\X\\");
+    s = ReadCommandLine(Build({L"/D", L"E:\\Apps"}), start);
+    EXPECT_EQ(s.m_strInstallDir, L"H:\\First\\");
+}
+
+// ApplyCommandLine starts from the globals and writes every setting back: the installer reads them
+// there. Each case differs from its start in every field it could fail to read or to write.
+TEST(CommandLine, ApplyReadsAndWritesTheGlobals) {
+    CommandLineSettings set = FromSetupXml();
+    set.m_bExtractAll = 1;
+    set.m_bSilent = 1;
+    set.m_strInstallPath = L"C:\\Old\\";
+    set.m_strInstallDir = L"H:\\First\\";
+    set.m_bShowRegPage = 1;
+    set.m_bDontPopMsgBox = 1;
+    set.m_strStartMenuDirectory = L"Old";
+    set.m_bReinstall = 1;
+    set.m_bStartClient = 0;
+    set.m_strTod1 = L"t1";
+    set.m_strTod2 = L"t2";
+    struct Case {
+        CommandLineSettings start;
+        Args argv;
+    } cases[] = {
+        // Every setting changed by a switch.
+        {FromSetupXml(),
+         {L"/e", L"/s", L"/p", L"F:\\X", L"/showregpage", L"/DontPopMsgBox", L"/StartMenuDirectory=Tovra",
+          L"/Reinstall=1", L"/O", L"/iid=I", L"/tod=a.b", L"/productid=P", L"/versiontypes=V"}},
+        // Nothing reset that the globals already held; the folder stays, the reinstall flag goes.
+        {set, {L"/p", L"F:\\X", L"/Reinstall=2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Show(c.argv));
+        const CommandLineSettings& st = c.start;
+        g_App.m_bExtractAll = st.m_bExtractAll;
+        g_App.m_bSilent = st.m_bSilent;
+        g_App.m_strInstallPath = st.m_strInstallPath;
+        g_Install.m_strInstallDir = st.m_strInstallDir;
+        g_Install.m_bShowRegPage = st.m_bShowRegPage;
+        g_Install.m_bDontPopMsgBox = st.m_bDontPopMsgBox;
+        g_Install.m_strStartMenuDirectory = st.m_strStartMenuDirectory;
+        g_Install.m_bReinstall = st.m_bReinstall;
+        g_Install.m_bStartClient = st.m_bStartClient;
+        g_Install.m_strIid = st.m_strIid;
+        g_Install.m_strTod1 = st.m_strTod1;
+        g_Install.m_strTod2 = st.m_strTod2;
+        g_Install.m_strProductId = st.m_strProductId;
+        g_Install.m_strVersionTypes = st.m_strVersionTypes;
+
+        SwitchList list = Build(c.argv);
+        EXPECT_TRUE(ApplyCommandLine(list));
+
+        CommandLineSettings now;
+        now.m_bExtractAll = g_App.m_bExtractAll;
+        now.m_bSilent = g_App.m_bSilent;
+        now.m_strInstallPath = g_App.m_strInstallPath;
+        now.m_strInstallDir = g_Install.m_strInstallDir;
+        now.m_bShowRegPage = g_Install.m_bShowRegPage;
+        now.m_bDontPopMsgBox = g_Install.m_bDontPopMsgBox;
+        now.m_strStartMenuDirectory = g_Install.m_strStartMenuDirectory;
+        now.m_bReinstall = g_Install.m_bReinstall;
+        now.m_bStartClient = g_Install.m_bStartClient;
+        now.m_strIid = g_Install.m_strIid;
+        now.m_strTod1 = g_Install.m_strTod1;
+        now.m_strTod2 = g_Install.m_strTod2;
+        now.m_strProductId = g_Install.m_strProductId;
+        now.m_strVersionTypes = g_Install.m_strVersionTypes;
+        CommandLineSettings expected = ReadCommandLine(list, c.start);
+        EXPECT_EQ(Describe(now), Describe(expected));
+        EXPECT_NE(Describe(now), Describe(c.start)) << "the command line changed nothing";
+    }
+    // The start of the second case, spelt out: only the path and the reinstall flag moved.
     EXPECT_EQ(g_Install.m_strInstallDir, L"H:\\First\\");
     EXPECT_EQ(g_App.m_strInstallPath, L"F:\\X\\");
+    EXPECT_EQ(g_Install.m_bReinstall, 0);
+    EXPECT_EQ(g_Install.m_bStartClient, 0);
+    EXPECT_EQ(g_Install.m_strTod2, L"t2");
+    EXPECT_EQ(g_Install.m_strIid, kXmlIid);
 }
 
 // The C runtime's splitting of a raw command line, seen by a real process, and what

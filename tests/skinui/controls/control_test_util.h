@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "skinui/draw/vel_theme_api.h"
 #include "skinui/layout/vel_layout.h"
 #include "skinui/resources/vel_resource_manager.h"
 #include "skinui/skins/vel_skin_pool.h"
@@ -105,6 +106,24 @@ inline SIZE MeasureLine(WORD fontCode, const wchar_t* text) {
     ::SelectObject(dc, old);
     ::DeleteDC(dc);
     return SIZE{measured.right - measured.left, measured.bottom - measured.top};
+}
+
+// A "BUTTON" theme of the test's own, to draw what a themed box should look like. Empty, with the
+// reason, where this process cannot open one: then no element can either.
+inline ThemeHandle OpenButtonTheme(std::string& reason) {
+    const VelThemeApi& api = VelThemeApi::Instance();
+    if (!api.available) {
+        reason = "uxtheme.dll is not loaded in this process: no visual style is active in this Wine prefix "
+                 "(Wine loads it only then) or this Wine has none";
+        return ThemeHandle();
+    }
+    if (!api.OpenThemeData || !api.DrawThemeBackground) {
+        reason = "uxtheme.dll has no OpenThemeData or DrawThemeBackground";
+        return ThemeHandle();
+    }
+    ThemeHandle theme(api.OpenThemeData(nullptr, L"BUTTON"));
+    if (!theme) reason = "OpenThemeData(\"BUTTON\") fails: no visual style is active in this Wine prefix";
+    return theme;
 }
 
 inline RECT Rect(LONG left, LONG top, LONG right, LONG bottom) {

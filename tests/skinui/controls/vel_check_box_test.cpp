@@ -1,8 +1,12 @@
-// "check": toggled by a completed click only, the classic check box drawn for each state when no
-// visual style is active, the text after the box, and the size rule (+17 wide, at least 13 high).
+// "check": toggled by a completed click only, the check box drawn for each state with the visual
+// style (where one is active) and classic (always, with the visual style switched off), the text
+// after the box, and the size rule (+17 wide, at least 13 high).
 #include "skinui/controls/vel_check_box.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 #include "skinui/style/vel_font_pool.h"
 #include "tests/skinui/controls/control_test_util.h"
@@ -57,9 +61,10 @@ TEST_F(CheckBoxTest, ClassicBoxIsDrawnForEachState) {
         auto* check = layout.Item<CVelCheckBox>(1);
         ASSERT_NE(check, nullptr);
         check->m_uState = c.state;
+        check->m_theme.UseVisualStyle(false);
         Canvas canvas(60, 20);
         layout.Paint(canvas);
-        if (check->m_theme.m_hTheme) GTEST_SKIP() << "a visual style is active";
+        EXPECT_FALSE(check->m_theme.m_hTheme) << "no theme opened while the visual style is off";
 
         // The box is 13 wide and as high as the element.
         const RECT box = {4, 3, 17, 20};
@@ -76,6 +81,61 @@ TEST_F(CheckBoxTest, ClassicBoxIsDrawnForEachState) {
         EXPECT_EQ(ctltest::Differences(canvas, reference, ctltest::Rect(0, 0, 60, 20)), 0)
             << "state " << c.state;
     }
+}
+
+TEST_F(CheckBoxTest, ThemedBoxIsDrawnForEachState) {
+    std::string reason;
+    const ThemeHandle theme = ctltest::OpenButtonTheme(reason);
+    if (!theme) GTEST_SKIP() << reason;
+    struct Case {
+        UINT state;
+        int themeState;
+    } cases[] = {{0, 1},
+                 {VelStateChecked, 5},
+                 {VelStateHover, 2},
+                 {VelStatePushed | VelStateHover, 3},
+                 {VelStateDisabled, 4},
+                 {VelStateDisabled | VelStateChecked, 8}};
+    // The box is 13 wide and as high as the element, as without a visual style.
+    const RECT box = {4, 3, 17, 20};
+    const Canvas empty(60, 20);
+    std::vector<std::unique_ptr<Canvas>> painted;
+    for (const auto& c : cases) {
+        TestLayout layout("<check id='1' pos='4,3,-0,-0'/>", 60, 20);
+        auto* check = layout.Item<CVelCheckBox>(1);
+        ASSERT_NE(check, nullptr);
+        check->m_uState = c.state;
+        painted.push_back(std::make_unique<Canvas>(60, 20));
+        const Canvas& canvas = *painted.back();
+        layout.Paint(*painted.back());
+        EXPECT_TRUE(check->m_theme.m_hTheme) << "the visual style is used by default";
+        EXPECT_GT(ctltest::Differences(canvas, empty, box), 0) << "state " << c.state;
+        // Part 3 is the check box; the state number follows the element's state.
+        Canvas reference(60, 20);
+        VelThemeApi::Instance().DrawThemeBackground(theme.get(), reference.Dc(), 3, c.themeState, &box,
+                                                    nullptr);
+        EXPECT_EQ(ctltest::Differences(canvas, reference, ctltest::Rect(0, 0, 60, 20)), 0)
+            << "state " << c.state;
+
+        if (c.state != 0) continue;
+        // Switched off after the theme was opened: the theme is closed and the classic box drawn.
+        check->m_theme.UseVisualStyle(false);
+        Canvas classic(60, 20), classicReference(60, 20);
+        layout.Paint(classic);
+        EXPECT_FALSE(check->m_theme.m_hTheme);
+        RECT r = box;
+        ::DrawFrameControl(classicReference.Dc(), &r, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT);
+        EXPECT_EQ(ctltest::Differences(classic, classicReference, ctltest::Rect(0, 0, 60, 20)), 0);
+        // And on again: the theme is opened at the next paint.
+        check->m_theme.UseVisualStyle(true);
+        Canvas again(60, 20);
+        layout.Paint(again);
+        EXPECT_TRUE(check->m_theme.m_hTheme);
+        EXPECT_EQ(ctltest::Differences(again, canvas, ctltest::Rect(0, 0, 60, 20)), 0);
+    }
+    ASSERT_EQ(painted.size(), 6u);
+    EXPECT_GT(ctltest::Differences(*painted[0], *painted[1], box), 0) << "checked looks unlike unchecked";
+    EXPECT_GT(ctltest::Differences(*painted[4], *painted[5], box), 0) << "the same when disabled";
 }
 
 TEST_F(CheckBoxTest, VisualStyleStateFollowsTheElementState) {

@@ -1,11 +1,14 @@
 // "radio": groups by name across containers, a click checks the radio and clears the others of its
-// group (each asking its container to repaint it), membership from load to destruction, the classic
-// radio button drawn centred, and the size rule (+14 wide, at least 12 high).
+// group (each asking its container to repaint it), membership from load to destruction, the radio
+// button drawn centred with the visual style (where one is active) and classic (always, with the
+// visual style switched off), and the size rule (+14 wide, at least 12 high).
 #include "skinui/controls/vel_radio_box.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "skinui/style/vel_font_pool.h"
 #include "skinui/window/vel_window_registry.h"
@@ -120,9 +123,10 @@ TEST_F(RadioBoxTest, ClassicRadioIsDrawnCentredForEachState) {
         auto* radio = layout.Item<CVelRadioBox>(1);
         ASSERT_NE(radio, nullptr);
         radio->m_uState = c.state;
+        radio->m_theme.UseVisualStyle(false);
         Canvas canvas(60, 30);
         layout.Paint(canvas);
-        if (radio->m_theme.m_hTheme) GTEST_SKIP() << "a visual style is active";
+        EXPECT_FALSE(radio->m_theme.m_hTheme) << "no theme opened while the visual style is off";
         // 12 x 12 at the left, (27 - 12) / 2 = 7 below the top.
         const RECT box = {4, 10, 16, 22};
         Canvas reference(60, 30);
@@ -132,6 +136,45 @@ TEST_F(RadioBoxTest, ClassicRadioIsDrawnCentredForEachState) {
         EXPECT_EQ(ctltest::Differences(canvas, reference, ctltest::Rect(0, 0, 60, 30)), 0)
             << "state " << c.state;
     }
+}
+
+TEST_F(RadioBoxTest, ThemedRadioIsDrawnCentredForEachState) {
+    std::string reason;
+    const ThemeHandle theme = ctltest::OpenButtonTheme(reason);
+    if (!theme) GTEST_SKIP() << reason;
+    struct Case {
+        UINT state;
+        int themeState;
+    } cases[] = {{0, 1},
+                 {VelStateChecked, 5},
+                 {VelStateHover | VelStateChecked, 6},
+                 {VelStatePushed, 3},
+                 {VelStateDisabled, 4},
+                 {VelStateDisabled | VelStateChecked, 8}};
+    // 12 x 12 at the left, 7 below the top, as without a visual style.
+    const RECT box = {4, 10, 16, 22};
+    const Canvas empty(60, 30);
+    std::vector<std::unique_ptr<Canvas>> painted;
+    for (const auto& c : cases) {
+        TestLayout layout("<radio id='1' pos='4,3,-0,-0'/>", 60, 30);
+        auto* radio = layout.Item<CVelRadioBox>(1);
+        ASSERT_NE(radio, nullptr);
+        radio->m_uState = c.state;
+        painted.push_back(std::make_unique<Canvas>(60, 30));
+        const Canvas& canvas = *painted.back();
+        layout.Paint(*painted.back());
+        EXPECT_TRUE(radio->m_theme.m_hTheme) << "the visual style is used by default";
+        EXPECT_GT(ctltest::Differences(canvas, empty, box), 0) << "state " << c.state;
+        // Part 2 is the radio button; the state numbers are those of "check".
+        Canvas reference(60, 30);
+        VelThemeApi::Instance().DrawThemeBackground(theme.get(), reference.Dc(), 2, c.themeState, &box,
+                                                    nullptr);
+        EXPECT_EQ(ctltest::Differences(canvas, reference, ctltest::Rect(0, 0, 60, 30)), 0)
+            << "state " << c.state;
+    }
+    ASSERT_EQ(painted.size(), 6u);
+    EXPECT_GT(ctltest::Differences(*painted[0], *painted[1], box), 0) << "checked looks unlike unchecked";
+    EXPECT_GT(ctltest::Differences(*painted[4], *painted[5], box), 0) << "the same when disabled";
 }
 
 TEST_F(RadioBoxTest, SizeIsTheTextPlusTheButton) {
