@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/application.h"
-#include "engine/install_progress.h"
 #include "engine/ninsall.h"
 #include "engine/setup_config.h"
 #include "platform/string_util.h"
+#include "sysutil/install_progress.h"
 #include "tests/engine/install_fixture.h"
 #include "tests/support/test_env.h"
 
