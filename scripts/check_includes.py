@@ -23,13 +23,13 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
 
 
-def parse_rules(specs):
+def parse_rules(texts):
     rules = {}
-    for spec in specs:
-        folder, sep, used = spec.partition("=")
+    for text in texts:
+        folder, sep, used = text.partition("=")
         folder = folder.strip().strip("/")
         if not sep or not folder:
-            raise ValueError("a rule is FOLDER=USED,USED...: %r" % spec)
+            raise ValueError("a rule is FOLDER=USED,USED...: %r" % text)
         if folder in rules:
             raise ValueError("two rules for %s" % folder)
         rules[folder] = {u.strip().strip("/") for u in used.split(",") if u.strip()}
