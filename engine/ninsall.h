@@ -6,10 +6,10 @@
 #include <list>
 #include <string>
 
-#include "engine/install_progress.h"
 #include "engine/setup_item.h"
 #include "packet/packet_loader.h"
 #include "platform/unique_handle.h"
+#include "sysutil/install_progress.h"
 
 class NInsall {
 public:

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "sysutil/install_log.h"
-#include "engine/install_progress.h"
 #include "engine/ninsall.h"
 #include "platform/registry.h"
 #include "platform/unique_handle.h"
+#include "sysutil/install_log.h"
+#include "sysutil/install_progress.h"
 #include "sysutil/nfunction.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <shlwapi.h>
 
-#include "sysutil/install_log.h"
-#include "engine/install_progress.h"
 #include "engine/ninsall.h"
 #include "engine/setup_config.h"
 #include "platform/registry.h"
 #include "platform/tick_stamp.h"
 #include "platform/unique_handle.h"
+#include "sysutil/install_log.h"
+#include "sysutil/install_progress.h"
 #include "sysutil/nfunction.h"
 
 namespace {

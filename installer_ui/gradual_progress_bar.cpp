@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/install_progress.h"
+#include "sysutil/install_progress.h"
 
 CGradualProgressBar g_ProgressBar;
 

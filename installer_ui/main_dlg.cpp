@@ -3,15 +3,15 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "engine/install_progress.h"
 #include "engine/install_root.h"
 #include "engine/ninsall.h"
 #include "installer_ui/gradual_progress_bar.h"
 #include "installer_ui/install_folder.h"
-#include "sysutil/install_log.h"
 #include "platform/string_util.h"
 #include "skinui/style/vel_font_pool.h"
 #include "skinui/window/vel_notify.h"
+#include "sysutil/install_log.h"
+#include "sysutil/install_progress.h"
 #include "sysutil/nfunction.h"
 
 namespace {

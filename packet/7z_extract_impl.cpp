@@ -9,12 +9,12 @@
 #include <new>
 #include <vector>
 
-#include "sysutil/install_log.h"
-#include "engine/install_progress.h"
 #include "packet/nx_extract_callback.h"
 #include "packet/nx_in_stream.h"
 #include "platform/string_util.h"
 #include "platform/tick_stamp.h"
+#include "sysutil/install_log.h"
+#include "sysutil/install_progress.h"
 #include "sysutil/nfunction.h"
 
 namespace {

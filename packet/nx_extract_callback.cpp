@@ -2,9 +2,9 @@
 
 #include "Windows/PropVariant.h"
 
-#include "sysutil/install_log.h"
-#include "engine/install_progress.h"
 #include "packet/nx_out_stream.h"
+#include "sysutil/install_log.h"
+#include "sysutil/install_progress.h"
 
 namespace {
 ProgressWindowCache g_totalWindow;

@@ -1,12 +1,15 @@
 #pragma once
-// What the install tests of this folder share: installers packed by the host packer from the sample
-// packets (or from a packet 0 the test writes), and the product's registry keys, which the sample
-// config.exe writes and every test removes again.
+// What the install tests share: installers packed by the host packer from the sample packets (or
+// from a packet 0 the test writes), an engine prepared from one of them, and the product's registry
+// keys, which the sample config.exe writes and every test removes again.
+#include <gtest/gtest.h>
 #include <shlwapi.h>
 #include <windows.h>
 
 #include <string>
 
+#include "engine/ninsall.h"
+#include "engine/setup_config.h"
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
 #include "tests/support/test_env.h"
@@ -83,6 +86,16 @@ inline std::string SampleSetupXml(const std::string& infoAttributes, const std::
         if (at != std::string::npos) text.insert(at, itemsBefore);
     }
     return text;
+}
+
+// What Init does, with a packed installer in place of the test program's own file: the packet block
+// is located, packet 0 extracted into a scratch folder and its setup.xml read.
+inline void PrepareEngine(NInsall& engine, const std::wstring& installer) {
+    ASSERT_TRUE(engine.m_packetLoader.LoadImageFile(installer));
+    ASSERT_TRUE(engine.m_packetLoader.LocatePacketBlock());
+    std::wstring packet0 = testsupport::MakeScratchDir(L"worker_packet0");
+    ASSERT_TRUE(engine.m_packetLoader.ExtractPacket(0, packet0));
+    ASSERT_TRUE(ParseConfig(engine, packet0 + L"setup.xml"));
 }
 
 } // namespace installtest

@@ -1,6 +1,6 @@
 // The install worker run in this process on a packed sample installer: the reports the window would
 // receive, in order, for a clean machine, an installed previous version, the office-suite refusal
-// and each kind of failure; and the silent run, which has no callback and no finish event. The
+// and each kind of failure (the silent run mode: tests/app/install_silent_e2e_test.cpp). The
 // sample config.exe writes the product's registry keys: hence the e2e lock of this file name.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "engine/install_progress.h"
 #include "engine/ninsall.h"
-#include "engine/setup_config.h"
 #include "platform/string_util.h"
+#include "sysutil/install_progress.h"
 #include "tests/engine/install_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -79,14 +77,7 @@ protected:
         RemoveProductKeys();
     }
 
-    // What Init does, with the packed installer in place of this test program's own file.
-    static void Prepare(NInsall& engine) {
-        ASSERT_TRUE(engine.m_packetLoader.LoadImageFile(*s_installer));
-        ASSERT_TRUE(engine.m_packetLoader.LocatePacketBlock());
-        std::wstring packet0 = MakeScratchDir(L"worker_packet0");
-        ASSERT_TRUE(engine.m_packetLoader.ExtractPacket(0, packet0));
-        ASSERT_TRUE(ParseConfig(engine, packet0 + L"setup.xml"));
-    }
+    static void Prepare(NInsall& engine) { PrepareEngine(engine, *s_installer); }
 
     static std::wstring* s_work;
     static std::wstring* s_installer;
@@ -224,25 +215,6 @@ TEST_F(InstallWorker, ReportsEachStepInOrder) {
         // Later cases must not see this one's client as the running product.
         ::Sleep(200);
     }
-}
-
-// The run InstallSilent makes: no callback is set, the worker gets no finish event, and the item
-// progress is only stored.
-TEST_F(InstallWorker, SilentRunHasNoFinishEvent) {
-    Prepare(g_Install);
-    if (HasFatalFailure()) return;
-    std::wstring installDir = MakeScratchDir(L"worker_silent");
-    g_Install.SetInstallDir(installDir);
-    ASSERT_EQ(InstallSilent(), 1);
-    EXPECT_EQ(g_Install.m_pfnProgress, nullptr);
-    EXPECT_EQ(g_Install.m_hFinishEvent.get(), nullptr);
-    EXPECT_EQ(g_Install.m_bSilent, 1);
-    EXPECT_TRUE(FileExists(installDir + L"Tovra\\sorbix.exe"));
-    ItemProgressValue items = GetItemProgress();
-    const int count = static_cast<int>(g_Install.m_lstItems.size());
-    EXPECT_EQ(items.index, count);
-    EXPECT_EQ(items.count, count);
-    EXPECT_DOUBLE_EQ(items.percent, 99.0);
 }
 
 } // namespace

@@ -38,6 +38,16 @@ struct Item {
     int wait, show;
 };
 
+// Elements opened depth times, then closed.
+std::string Nested(const std::string& open, const std::string& close, size_t depth) {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i)
+        text += open;
+    for (size_t i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+
 } // namespace
 
 TEST(SetupConfig, ItemsAndTheirDefaults) {
@@ -140,6 +150,23 @@ TEST(SetupConfig, TwoMiBIsTheLimit) {
         std::string read;
         EXPECT_EQ(ReadWholeFile(MakeScratchDir(L"none") + L"missing.xml", &read), 0);
     }
+}
+
+// A document deep enough to exhaust the XML parser's stack is refused without parsing it.
+TEST(SetupConfig, RefusesADocumentTooDeepToParse) {
+    const std::string deep = Nested("<a>", "</a>", 200000);
+    std::wstring dir = MakeScratchDir(L"xml_nesting");
+    std::string setup = "<config><office><info iid=\"x\"/><install><item path=\"Tovra\\config.exe\"/>" +
+                        deep + "</install></office></config>";
+    ASSERT_TRUE(WriteFileBytes(dir + L"deep.xml", setup));
+    NInsall engine;
+    EXPECT_EQ(ParseConfig(engine, dir + L"deep.xml"), 0);
+    // The same document within the limit is read.
+    std::string shallow = "<config><office><info iid=\"x\"/><install><item path=\"Tovra\\config.exe\"/>" +
+                          Nested("<a>", "</a>", 100) + "</install></office></config>";
+    ASSERT_TRUE(WriteFileBytes(dir + L"shallow.xml", shallow));
+    NInsall engine2;
+    EXPECT_EQ(ParseConfig(engine2, dir + L"shallow.xml"), 1);
 }
 
 TEST(SetupConfig, SelectElementWalksFirstChildren) {

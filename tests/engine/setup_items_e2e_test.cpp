@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "sysutil/install_log.h"
-#include "engine/install_progress.h"
 #include "engine/ninsall.h"
 #include "platform/string_util.h"
+#include "sysutil/install_log.h"
+#include "sysutil/install_progress.h"
 #include "tests/support/test_env.h"
 
 using namespace testsupport;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/install_progress.h"
+#include "sysutil/install_progress.h"
 #include "tests/skinui/skin_test_util.h"
 #include "tests/support/test_env.h"
 

@@ -1,12 +1,11 @@
-// The byte-count messages of the extraction, received by a window with the installer's title, and
-// the item progress values.
+// The byte-count messages of the extraction, received by a window with the installer's title.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/install_progress.h"
 #include "packet/7z_extract_impl.h"
 #include "platform/unique_handle.h"
+#include "sysutil/install_progress.h"
 #include "tests/packet/extract_fixture.h"
 
 using namespace testsupport;
@@ -145,48 +144,6 @@ TEST(ExtractProgress, MemoryModeSendsTheTotalWhileDecodingAndAgainBeforeOneCount
         sum += written[i].value;
     }
     EXPECT_EQ(sum, bytes);
-}
-
-TEST(ItemProgress, TargetsAreEvenlySpacedUpTo99) {
-    struct Call {
-        int index, count;
-        double percent;
-    } calls[] = {{1, 5, 87.8}, {2, 5, 90.6}, {3, 5, 93.4}, {4, 5, 96.2}, {5, 5, 99.0}, {1, 1, 99.0}};
-    for (const Call& c : calls) {
-        OnItemProgress(c.index, c.count);
-        ItemProgressValue v = GetItemProgress();
-        EXPECT_EQ(v.index, c.index);
-        EXPECT_EQ(v.count, c.count);
-        EXPECT_NEAR(v.percent, c.percent, 1e-9);
-    }
-    // A count of 0 stores the call without dividing by it.
-    OnItemProgress(0, 0);
-    EXPECT_EQ(GetItemProgress().count, 0);
-    EXPECT_NEAR(GetItemProgress().percent, 99.0, 1e-9);
-}
-
-struct SinkCall {
-    int index = 0, count = 0;
-    void* context = nullptr;
-};
-
-TEST(ItemProgress, AWindowReceiverGetsEveryCall) {
-    static SinkCall last;
-    int context = 0;
-    SetItemProgressSink(
-        [](int index, int count, void* ctx) {
-            last.index = index;
-            last.count = count;
-            last.context = ctx;
-        },
-        &context);
-    OnItemProgress(3, 4);
-    SetItemProgressSink(nullptr, nullptr);
-    EXPECT_EQ(last.index, 3);
-    EXPECT_EQ(last.count, 4);
-    EXPECT_EQ(last.context, &context);
-    OnItemProgress(4, 4);
-    EXPECT_EQ(last.index, 3); // no receiver any more
 }
 
 } // namespace

@@ -1,15 +1,11 @@
-// The nesting measure taken before a document goes to the XML parser, and the loaders that refuse
-// a document nested too deeply for the parser's recursion instead of crashing on it.
+// The nesting measure taken before a document goes to the XML parser. The loaders that refuse a
+// document nested too deeply for the parser's recursion are tested beside them (setup_config_test,
+// vel_layout_test).
 #include "platform/xml_nesting.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "engine/ninsall.h"
-#include "engine/setup_config.h"
-#include "skinui/layout/vel_layout.h"
-#include "tests/support/test_env.h"
 
 namespace {
 
@@ -52,29 +48,6 @@ TEST(XmlNesting, MeasuresWhatTheParserCouldReach) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Within(c.text, c.limit), c.within) << c.name;
-}
-
-// Documents deep enough to exhaust the parser's stack are refused without parsing them.
-TEST(XmlNesting, LoadersRefuseDocumentsTooDeepToParse) {
-    const std::string deep = Nested("<a>", "</a>", 200000);
-    std::wstring dir = testsupport::MakeScratchDir(L"xml_nesting");
-    std::string setup = "<config><office><info iid=\"x\"/><install><item path=\"Tovra\\config.exe\"/>" +
-                        deep + "</install></office></config>";
-    ASSERT_TRUE(testsupport::WriteFileBytes(dir + L"deep.xml", setup));
-    NInsall engine;
-    EXPECT_EQ(ParseConfig(engine, dir + L"deep.xml"), 0);
-    // The same document within the limit is read.
-    std::string shallow = "<config><office><info iid=\"x\"/><install><item path=\"Tovra\\config.exe\"/>" +
-                          Nested("<a>", "</a>", 100) + "</install></office></config>";
-    ASSERT_TRUE(testsupport::WriteFileBytes(dir + L"shallow.xml", shallow));
-    NInsall engine2;
-    EXPECT_EQ(ParseConfig(engine2, dir + L"shallow.xml"), 1);
-
-    VelLayout layout;
-    EXPECT_FALSE(layout.ParseLayout(
-        ("<layer><body>" + Nested("<dlg>", "</dlg>", 100000) + "</body></layer>").c_str()));
-    EXPECT_TRUE(
-        layout.ParseLayout(("<layer><body>" + Nested("<dlg>", "</dlg>", 20) + "</body></layer>").c_str()));
 }
 
 } // namespace

@@ -33,6 +33,16 @@ protected:
     void OnLayoutLoaded() override { ++loaded; }
 };
 
+// Elements opened depth times, then closed.
+std::string Nested(const std::string& open, const std::string& close, size_t depth) {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i)
+        text += open;
+    for (size_t i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+
 std::string Doc(const std::string& layerAttributes, const std::string& content) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><layer " + layerAttributes + ">" + content + "</layer>";
 }
@@ -175,6 +185,15 @@ TEST_F(LayoutTest, BrokenDocumentsFailAndLeaveEmptyRoots) {
         EXPECT_TRUE(layout.Body().Children().empty());
     }
     EXPECT_EQ(VelWindowRegistry::Instance().Find(child), nullptr);
+}
+
+// A document deep enough to exhaust the XML parser's stack is refused without parsing it.
+TEST(VelLayoutDepth, RefusesADocumentTooDeepToParse) {
+    VelLayout layout;
+    EXPECT_FALSE(layout.ParseLayout(
+        ("<layer><body>" + Nested("<dlg>", "</dlg>", 100000) + "</body></layer>").c_str()));
+    EXPECT_TRUE(
+        layout.ParseLayout(("<layer><body>" + Nested("<dlg>", "</dlg>", 20) + "</body></layer>").c_str()));
 }
 
 TEST_F(LayoutTest, ParsingTwiceLeavesOneSetOfChildren) {

@@ -1,4 +1,4 @@
-#include "engine/install_progress.h"
+#include "sysutil/install_progress.h"
 
 const int StepProgress[5] = {2, 20, 85, 99, 100};
 

@@ -1,6 +1,7 @@
 #pragma once
 // The progress protocol between the install engine and the installer window: the step callback,
-// the two byte-count messages and the post-install item progress.
+// the two byte-count messages and the post-install item progress. It lives below the packet reader,
+// which sends the byte counts, and knows nothing of either side.
 #include <windows.h>
 
 typedef int(__cdecl* InstallProgressCallback)(int nProgress, int nStep, int errorCode, const wchar_t* text,
@@ -38,7 +39,7 @@ private:
     HWND volatile m_hwnd = nullptr;
 };
 
-// The window module's receiver of item progress (Part of the progress bar); null when no window.
+// The receiver of item progress that the window sets (the progress bar's receiver); null without one.
 typedef void (*ItemProgressSink)(int index, int count, void* context);
 void SetItemProgressSink(ItemProgressSink sink, void* context);
 
