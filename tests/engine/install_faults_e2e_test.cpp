@@ -166,7 +166,9 @@ TEST_F(InstallFaults, PathsNearAndBeyond260Characters) {
         target += L"\\";
         ASSERT_EQ(target.size(), c.length);
         RunResult r = Install(target);
-        if (c.mustInstall) EXPECT_EQ(r.exitCode, 0u);
+        if (c.mustInstall) {
+            EXPECT_EQ(r.exitCode, 0u);
+        }
         if (r.exitCode == 0) {
             EXPECT_TRUE(NotWhole(product_, target).empty());
         } else {

@@ -112,7 +112,9 @@ TEST_F(KilledInstaller, SecondRunInstallsTheWholeProduct) {
         ASSERT_TRUE(::CreateDirectoryW(temp.c_str(), nullptr));
         std::wstring installer = c.holdItem ? *s_work + L"HoldSetup.exe" : *s_installer;
         ::DeleteFileW(HoldStarted().c_str());
-        if (c.holdItem) ASSERT_TRUE(WriteFileBytes(HoldFile(), "hold"));
+        if (c.holdItem) {
+            ASSERT_TRUE(WriteFileBytes(HoldFile(), "hold"));
+        }
         ClearLog();
 
         platform::KernelHandle first(StartInstaller(installer, L" /s /p " + Quote(target), dir, temp));

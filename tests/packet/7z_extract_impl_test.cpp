@@ -284,7 +284,9 @@ TEST(ExtractPaths, DeviceNamedItemsAreRefused) {
             EXPECT_NE(x->Extract(Bytes(bytes), Size(bytes), out.c_str()), S_OK);
         }
         // The reader stops at the first refused item: what came before it is whole.
-        if (FileExists(out + L"good.txt")) EXPECT_EQ(ReadFileBytes(out + L"good.txt"), "ok");
+        if (FileExists(out + L"good.txt")) {
+            EXPECT_EQ(ReadFileBytes(out + L"good.txt"), "ok");
+        }
         std::set<std::wstring> written = installrun::Tree(out);
         for (const std::wstring& path : written)
             EXPECT_TRUE(path == L"good.txt" || path == L"sub\\") << platform::WideToUtf8(path);

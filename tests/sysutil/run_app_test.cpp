@@ -64,7 +64,9 @@ TEST(RunApp, WaitsAsAskedAndPassesTheShowState) {
         caller.join();
         EXPECT_EQ(result, 1);
         EXPECT_EQ(endedAtReturn, c.endedAtReturn);
-        if (c.wait != INFINITE) EXPECT_GE(elapsed, c.wait);
+        if (c.wait != INFINITE) {
+            EXPECT_GE(elapsed, c.wait);
+        }
         // Once let go, the program ran to its end and saw the show state it was given.
         ASSERT_TRUE(WaitForFile(marker, 120000));
         EXPECT_EQ(ReadFileBytes(marker), c.showSeen);

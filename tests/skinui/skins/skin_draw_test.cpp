@@ -43,8 +43,12 @@ TEST(SkinImgFrame, PaintsExactlyTheEdgesItsPartNames) {
     for (const auto& c : cases) {
         CVelSkinImgFrame frame;
         Apply(frame, {{"top", "1"}, {"left", "1"}});
-        if (c.withCentre) EXPECT_EQ(frame.SetAttribute("crbg", "1B599B", true), S_OK);
-        if (c.part) EXPECT_EQ(frame.SetAttribute("part", c.part, true), S_OK);
+        if (c.withCentre) {
+            EXPECT_EQ(frame.SetAttribute("crbg", "1B599B", true), S_OK);
+        }
+        if (c.part) {
+            EXPECT_EQ(frame.SetAttribute("part", c.part, true), S_OK);
+        }
         frame.m_image.m_hBitmap = bitmap;
         const int mask = frame.m_nPart;
 

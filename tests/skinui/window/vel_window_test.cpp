@@ -122,7 +122,9 @@ TEST_F(WindowTest, ShowAttributeOnLoad) {
         Xml xml(c.xml);
         ASSERT_TRUE(element.Load(xml.Root()));
         EXPECT_EQ((element.m_uState & VelStateHidden) != 0, c.hiddenAfter) << c.xml << " " << c.hiddenBefore;
-        if (c.hiddenBefore) EXPECT_TRUE(element.m_uState & VelStateChecked) << "other bits stay";
+        if (c.hiddenBefore) {
+            EXPECT_TRUE(element.m_uState & VelStateChecked) << "other bits stay";
+        }
     }
 }
 
