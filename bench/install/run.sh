@@ -2,7 +2,7 @@
 # Install benchmark: the same ~100 MB product installed silently by our installer (packed by
 # mkinstaller) and by an NSIS installer (Debian's makensis, SetCompressor /SOLID lzma), both under
 # Wine in one fresh prefix, runs alternating. Prints medians, min-max, the ratio ours / NSIS and the
-# peak resident set of each installer process.
+# peak resident set of each installer process, then what holds that memory, by mapping.
 # usage: bench/install/run.sh [BUILD_DIR (default build)] [RUNS (default 5)]
 # Needs `make build BUILD=...` first (setup.exe and mkinstaller).
 set -euo pipefail
@@ -97,4 +97,17 @@ printf '  %-22s median %6.2f s   min-max %6.2f-%6.2f s   peak RSS median %4d MiB
   "NSIS (/S /D=)" "$nm" "$nlo" "$nhi" $((nmem / 1024)) $((nmemhi / 1024))
 awk -v o="$om" -v n="$nm" 'BEGIN {printf "  ratio ours / NSIS = %.2f (aim: at most 0.80)\n", o / n}'
 echo "  (times include Wine's start-up; the peak RSS is that of the emulated Wine process)"
+
+# One more run each, sampled by mapping: what holds the memory at the peak.
+echo "  resident at the peak, by mapping (MiB): installer file / anonymous / emulator, Wine and libraries"
+for name in ours nsis; do
+  rm -rf "$target"; mkdir -p "$target"
+  if [ $name = ours ]; then
+    read -r inst anon other total status < <(python3 "$root/bench/install/peak_mappings.py" ours.exe wine 'C:\ours.exe' /s /p 'C:\bench\ours')
+  else
+    read -r inst anon other total status < <(python3 "$root/bench/install/peak_mappings.py" nsis.exe wine 'C:\nsis.exe' /S '/D=C:\bench\nsis')
+  fi
+  [ "$status" = 0 ] || { echo "$name failed with exit status $status" >&2; exit 1; }
+  printf '  %-22s %4d / %4d / %4d   total %4d MiB\n' "$name" "$inst" "$anon" "$other" "$total"
+done
 wineserver -k 2>/dev/null || true
