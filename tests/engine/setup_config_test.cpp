@@ -9,6 +9,7 @@
 
 #include "engine/ninsall.h"
 #include "tests/support/test_env.h"
+#include "tests/support/nested_text.h"
 
 using namespace testsupport;
 
@@ -37,16 +38,6 @@ struct Item {
     std::wstring path, param;
     int wait, show;
 };
-
-// Elements opened depth times, then closed.
-std::string Nested(const std::string& open, const std::string& close, size_t depth) {
-    std::string text;
-    for (size_t i = 0; i < depth; ++i)
-        text += open;
-    for (size_t i = 0; i < depth; ++i)
-        text += close;
-    return text;
-}
 
 } // namespace
 

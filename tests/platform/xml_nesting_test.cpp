@@ -2,21 +2,15 @@
 // document nested too deeply for the parser's recursion are tested beside them (setup_config_test,
 // vel_layout_test).
 #include "platform/xml_nesting.h"
+#include "tests/support/nested_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace {
+using testsupport::Nested;
 
-std::string Nested(const std::string& open, const std::string& close, size_t depth) {
-    std::string text;
-    for (size_t i = 0; i < depth; ++i)
-        text += open;
-    for (size_t i = 0; i < depth; ++i)
-        text += close;
-    return text;
-}
+namespace {
 
 bool Within(const std::string& text, int limit) {
     return XmlNestingWithin(text.c_str(), text.size(), limit);

@@ -15,10 +15,13 @@
 #include "skinui/window/vel_window_registry.h"
 #include "tests/skinui/skin_test_util.h"
 #include "tests/skinui/window/window_test_util.h"
+#include "tests/support/nested_text.h"
 
 using wintest::RecorderWindow;
 using wintest::RectText;
 using wintest::TestElement;
+
+using testsupport::Nested;
 
 namespace {
 
@@ -32,16 +35,6 @@ protected:
     void OnLayoutInvalid() override { ++invalid; }
     void OnLayoutLoaded() override { ++loaded; }
 };
-
-// Elements opened depth times, then closed.
-std::string Nested(const std::string& open, const std::string& close, size_t depth) {
-    std::string text;
-    for (size_t i = 0; i < depth; ++i)
-        text += open;
-    for (size_t i = 0; i < depth; ++i)
-        text += close;
-    return text;
-}
 
 std::string Doc(const std::string& layerAttributes, const std::string& content) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><layer " + layerAttributes + ">" + content + "</layer>";
