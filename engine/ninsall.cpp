@@ -1,6 +1,7 @@
 #include "engine/ninsall.h"
 
 #include "sysutil/install_log.h"
+#include "engine/install_target.h"
 #include "engine/previous_install.h"
 #include "engine/setup_config.h"
 #include "engine/setup_items.h"
@@ -89,14 +90,28 @@ void Report(NInsall& engine, int step, int error, const wchar_t* text) {
         engine.m_pfnProgress(StepProgress[step], step, error, text, engine.m_pProgressContext);
 }
 
-// From closing the running client to the post-install items; any return ends the install early, and
-// the caller still runs the closing steps.
+// From the install folder to the post-install items; any return ends the install early, and the
+// caller still runs the closing steps. Nothing of the old version is touched before the folder is
+// known to take the product.
 void RunInstallSteps(NInsall& engine) {
+    OldProduct old;
+    if (!CheckOldProduct(engine, old)) return; // the refusal was reported by CheckOldProduct
+    switch (PrepareInstallTarget(engine.m_strInstallDir, engine.m_packetLoader)) {
+    case TargetState::Ready:
+        break;
+    case TargetState::NoPacket:
+        Report(engine, StepExtract, InstallErrExtract, L"释放安装文件失败");
+        return;
+    default:
+        // Like a folder that cannot be made: no report, the end of the worker says it.
+        return;
+    }
     CloseRunningClient(engine);
-    if (!ProcessOldProduct(engine)) return; // the refusal was reported by ProcessOldProduct
+    RemoveOldProduct(engine, old);
     ProbePartnerProducts(engine);
 
     Report(engine, StepExtract, InstallErrNone, L"正在释放安装文件");
+    // Made again: the old version's uninstaller may have removed it with its own folder.
     if (!NFunction::CreateDeepDirectory(engine.m_strInstallDir)) {
         WriteLog("CreateDeepDirectory error! %ws", engine.m_strInstallDir.c_str());
         return;

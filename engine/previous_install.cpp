@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/ninsall.h"
+#include "engine/saved_account.h"
 #include "platform/registry.h"
 #include "platform/unique_handle.h"
 #include "sysutil/install_log.h"
@@ -17,13 +18,6 @@ const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\
 const wchar_t kProductKey[] = L"SOFTWARE\\Tovra";
 const wchar_t kMainWindowTitle[] = L"Norvane_Vantor_Mainwnd";
 const REGSAM kDefaultAccess = KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
-
-// The account settings that an uninstaller of the old version clears and the new one needs back.
-const wchar_t* const kUserValues[] = {
-    L"BindEmail", L"{5f3cde84-0629-43e4-8ec2-98524cf82edf}", L"DiskType", L"SyncRoot", L"UserId", L"UserName",
-    L"Logintype",
-};
-const int kUserValueCount = sizeof(kUserValues) / sizeof(kUserValues[0]);
 
 // Null when the key is absent or cannot be opened with that access.
 platform::RegKey OpenKey(HKEY root, const wchar_t* path, REGSAM access = kDefaultAccess) {
@@ -69,7 +63,11 @@ void CloseRunningClient(NInsall&) {
     CloseOne(L"sorbix.exe", "sorbix.exe", L"UIFoundation");
 }
 
-BOOL ProcessOldProduct(NInsall& install) {
+BOOL CheckOldProduct(NInsall& install, OldProduct& old) {
+    old = OldProduct();
+    // Whatever happens to this run, the values an earlier one saved go back first.
+    RecoverAccountBackup();
+
     platform::RegKey uninstallKey = OpenKey(HKEY_LOCAL_MACHINE, kUninstallKey);
     if (!uninstallKey) return 1;
 
@@ -84,15 +82,18 @@ BOOL ProcessOldProduct(NInsall& install) {
         return 0;
     }
     if (!readAll) return 1;
+    old.present = true;
+    old.installDir = installDir;
+    return 1;
+}
 
-    std::wstring saved[kUserValueCount];
-    {
-        platform::RegKey userKey = OpenKey(HKEY_CURRENT_USER, kProductKey);
-        if (userKey) {
-            for (int i = 0; i < kUserValueCount; ++i)
-                if (!ReadShortString(userKey.get(), kUserValues[i], TypesString, saved[i])) saved[i].clear();
-        }
-    }
+void RemoveOldProduct(NInsall& install, const OldProduct& old) {
+    if (!old.present) return;
+    SavedAccount saved;
+    const bool haveAccount = ReadAccountValues(saved) && !saved.IsEmpty();
+    // A kill or a power cut while the uninstaller runs must not cost the user the sign-in: the
+    // values are on disk before it starts.
+    if (haveAccount) WriteAccountBackup(saved);
 
     WriteLog("Uninstall");
     Report(install, StepProgress[StepUninstallOld], StepUninstallOld, 0, L"正在卸载旧版本");
@@ -107,23 +108,24 @@ BOOL ProcessOldProduct(NInsall& install) {
     }
     WriteLog("Old ShellextVersion:%ws", install.m_strOldShellExtVersion.c_str());
 
-    const std::wstring uninstaller = installDir + L"\\uninst.exe";
+    const std::wstring uninstaller = old.installDir + L"\\uninst.exe";
     const std::wstring parameters = L" /EncryptedDisk /InstallCheck=1 /HideUninstInfoPage=1 /InstallCover"
                                     L" /S _?=" +
-                                    installDir;
+                                    old.installDir;
     WriteLog("Uninstall end, return:%ws", parameters.c_str());
     if (::PathFileExistsW(uninstaller.c_str())) NFunction::RunApp(uninstaller, parameters, INFINITE, SW_HIDE);
     WriteLog("Uninstall Finish");
 
-    platform::RegKey userKey = OpenKey(HKEY_CURRENT_USER, kProductKey);
-    if (userKey) {
-        for (int i = 0; i < kUserValueCount; ++i) {
-            if (saved[i].empty()) continue;
-            ::RegSetValueExW(userKey.get(), kUserValues[i], 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(saved[i].c_str()),
-                             static_cast<DWORD>((saved[i].size() + 1) * sizeof(wchar_t)));
-        }
+    if (haveAccount) {
+        WriteAccountValues(saved, false);
+        RemoveAccountBackup();
     }
+}
+
+BOOL ProcessOldProduct(NInsall& install) {
+    OldProduct old;
+    if (!CheckOldProduct(install, old)) return 0;
+    RemoveOldProduct(install, old);
     return 1;
 }
 

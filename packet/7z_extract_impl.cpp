@@ -41,6 +41,16 @@ bool FileExists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A folder of that name is not a busy file: it must never be moved aside in its place.
+bool IsExistingFile(const std::wstring& path) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Numbers the temporary names of the process. The sequence is the same in every run of one
+// installer, so a run killed mid-file leaves a name that the next run writes and renames again.
+volatile LONG g_temporarySerial = 0;
+
 // Bytes the decoder may run ahead of the disk in to-disk mode.
 const size_t kMaxQueuedBytes = 8 * 1024 * 1024;
 
@@ -62,7 +72,8 @@ void WaitHandlingSentMessages(HANDLE handle) {
 } // namespace
 
 struct C7zExtractImpl::WriteJob {
-    enum Kind { File, Data, Folder, Close, Finish };
+    // Place: the item is whole and takes its real name; Close and Finish drop an unfinished one.
+    enum Kind { File, Data, Folder, Place, Close, Finish };
     Kind kind;
     std::wstring item;
     std::vector<BYTE> bytes;
@@ -171,6 +182,15 @@ bool C7zExtractImpl::IsDriverFile(const std::wstring& path) {
     return extension == L".sys";
 }
 
+std::wstring C7zExtractImpl::TemporaryNameFor(const std::wstring& fullPath) {
+    wchar_t name[16] = {};
+    ::_snwprintf(name, 15, L"~nx%05lx",
+                 static_cast<unsigned long>(::InterlockedIncrement(&g_temporarySerial) & 0xFFFFF));
+    std::wstring folder = FolderPart(fullPath);
+    std::wstring path = folder.empty() ? std::wstring(name) : folder + L"\\" + name;
+    return path.size() < MAX_PATH ? path : std::wstring();
+}
+
 std::wstring C7zExtractImpl::GetDriversDir() {
     static std::wstring driversDir;
     if (driversDir.empty()) {
@@ -266,6 +286,8 @@ HRESULT C7zExtractImpl::Extract(const BYTE* data, UINT32 size, const wchar_t* fo
         hr = OpenAndExtract(data, size);
         writer.Finish();
         m_pWriter = nullptr;
+        // Without the writer thread the jobs ran here; an item the reader left unfinished goes.
+        CloseOutputFile();
         for (const std::wstring& driver : m_pendingDrivers)
             CopyToDriversDir(driver);
         m_pendingDrivers.clear();
@@ -284,6 +306,7 @@ HRESULT C7zExtractImpl::Uncompress(const BYTE* data, UINT32 size) {
     HRESULT hr;
     try {
         m_bToMemory = 1;
+        m_nStoredBytes = 0;
         hr = OpenAndExtract(data, size);
         StoreCurrentMemoryFile();
     } catch (...) {
@@ -318,9 +341,16 @@ HRESULT C7zExtractImpl::OnFileData(const void* data, UINT32 size, UINT32* proces
     if (processedSize) *processedSize = 0;
     bool ok;
     if (m_bToMemory) {
-        ok = m_pCurMemFile && AppendChunk(*m_pCurMemFile, data, size);
-        if (m_pCurMemFile && !ok)
-            WriteLog("Uncompress memory file too large, path:%ws", m_pCurMemFile->path.c_str());
+        if (m_pCurMemFile && size > m_nMemoryCap - m_nStoredBytes) {
+            WriteLog("Uncompress memory cap reached:%I64u, path:%ws", m_nMemoryCap,
+                     m_pCurMemFile->path.c_str());
+            ok = false;
+        } else {
+            ok = m_pCurMemFile && AppendChunk(*m_pCurMemFile, data, size);
+            if (m_pCurMemFile && !ok)
+                WriteLog("Uncompress memory file too large, path:%ws", m_pCurMemFile->path.c_str());
+            if (ok) m_nStoredBytes += size;
+        }
     } else if (HasFailed()) {
         // Stops the reader: the extraction has already failed.
         ok = false;
@@ -354,6 +384,16 @@ HRESULT C7zExtractImpl::OnFolderItem(const wchar_t* path) {
     return 0;
 }
 
+HRESULT C7zExtractImpl::OnItemEnd(bool whole) {
+    if (m_bToMemory) {
+        if (!whole) MarkFailed();
+        return 0;
+    }
+    // A damaged item is dropped like one the reader left unfinished.
+    SubmitWriteJob(WriteJob{whole ? WriteJob::Place : WriteJob::Close, std::wstring(), std::vector<BYTE>()});
+    return 0;
+}
+
 void C7zExtractImpl::SubmitWriteJob(WriteJob&& job) {
     if (m_pWriter)
         m_pWriter->Push(std::move(job));
@@ -368,9 +408,7 @@ void C7zExtractImpl::RunWriteJob(WriteJob& job) {
         m_strCurItem = job.item;
         // Once the extraction has failed the reader stops soon: a file begun now would stay partial.
         if (HasFailed()) break;
-        if (!ReplaceBusyFile(
-                m_strBaseDir + job.item, [this](const std::wstring& p) { return OpenOutputFile(p); }, false))
-            MarkFailed();
+        if (!OpenOutputFile(m_strBaseDir + job.item)) MarkFailed();
         break;
     case WriteJob::Data:
         if (!m_hCurFile) {
@@ -386,6 +424,9 @@ void C7zExtractImpl::RunWriteJob(WriteJob& job) {
         m_strCurItem.clear();
         NFunction::CreateDeepDirectory(m_strBaseDir + job.item);
         break;
+    case WriteJob::Place:
+        PlaceOutputFile();
+        break;
     case WriteJob::Close:
     case WriteJob::Finish:
         CloseOutputFile();
@@ -397,10 +438,34 @@ void C7zExtractImpl::RunWriteJob(WriteJob& job) {
 bool C7zExtractImpl::OpenOutputFile(const std::wstring& fullPath) {
     std::wstring folder = FolderPart(fullPath);
     if (!folder.empty()) NFunction::CreateDeepDirectory(folder);
-    m_hCurFile.reset(::CreateFileW(fullPath.c_str(), GENERIC_ALL, 0, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (m_hCurFile) m_strCurFilePath = fullPath;
-    return static_cast<bool>(m_hCurFile);
+    auto open = [this](const std::wstring& path) {
+        m_hCurFile.reset(::CreateFileW(path.c_str(), GENERIC_ALL, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (m_hCurFile) m_strCurFilePath = path;
+        return static_cast<bool>(m_hCurFile);
+    };
+    // A kill while the file is written must not leave it cut short under its real name: it takes
+    // that name only once whole (PlaceOutputFile).
+    std::wstring temporary = TemporaryNameFor(fullPath);
+    if (!temporary.empty()) return open(temporary);
+    return ReplaceBusyFile(fullPath, open, false);
+}
+
+void C7zExtractImpl::PlaceOutputFile() {
+    if (!m_hCurFile) return; // dropped after a failed write
+    m_hCurFile.reset();
+    std::wstring fullPath = m_strBaseDir + m_strCurItem;
+    if (m_strCurFilePath != fullPath && m_strCurFilePath != fullPath + L"0" &&
+        !PlaceFile(m_strCurFilePath, fullPath, false)) {
+        ::DeleteFileW(m_strCurFilePath.c_str());
+        MarkFailed();
+        return;
+    }
+    if (!IsDriverFile(fullPath)) return;
+    if (m_pWriter)
+        m_pendingDrivers.push_back(fullPath);
+    else
+        CopyToDriversDir(fullPath);
 }
 
 void C7zExtractImpl::DiscardOutputFile() {
@@ -411,14 +476,8 @@ void C7zExtractImpl::DiscardOutputFile() {
 }
 
 void C7zExtractImpl::CloseOutputFile() {
-    if (!m_hCurFile) return;
-    m_hCurFile.reset();
-    std::wstring fullPath = m_strBaseDir + m_strCurItem;
-    if (!IsDriverFile(fullPath)) return;
-    if (m_pWriter)
-        m_pendingDrivers.push_back(fullPath);
-    else
-        CopyToDriversDir(fullPath);
+    // An item still open here was never declared whole: the reader stopped inside it.
+    DiscardOutputFile();
 }
 
 void C7zExtractImpl::CopyToDriversDir(const std::wstring& fullPath) {
@@ -477,6 +536,50 @@ bool C7zExtractImpl::ReplaceBusyFile(const std::wstring& fullPath, const OpenFun
     return true;
 }
 
+bool C7zExtractImpl::PlaceFile(const std::wstring& temporary, const std::wstring& fullPath,
+                               bool logPlacement) {
+    if (::MoveFileExW(temporary.c_str(), fullPath.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    const DWORD error = ::GetLastError();
+    if (!IsExistingFile(fullPath)) {
+        WriteLog("MoveFileEx place file fail, error:%d, path:%ws", static_cast<int>(error), fullPath.c_str());
+        return false;
+    }
+
+    // The old file is in use: it goes aside (deleted at the next restart) and the new one takes
+    // its name now.
+    std::wstring aside = fullPath + L"_d_" + platform::TickStamp();
+    ::DeleteFileW(aside.c_str());
+    if (::MoveFileW(fullPath.c_str(), aside.c_str())) {
+        if (logPlacement) WriteLog("MoveFileEx Rename file succeed, path:%ws", aside.c_str());
+        ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        if (::MoveFileW(temporary.c_str(), fullPath.c_str())) {
+            if (logPlacement) WriteLog("MoveFileEx Rename file succeed, path:%ws", aside.c_str());
+            return true;
+        }
+    } else {
+        WriteLog("MoveFileEx Rename file fail, error:%d", static_cast<int>(::GetLastError()));
+    }
+
+    // It cannot even be moved: the new content waits beside it as the "0" file and replaces it at
+    // the next restart.
+    std::wstring zero = fullPath + L"0";
+    if (!::MoveFileExW(temporary.c_str(), zero.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        WriteLog("MoveFileEx place file fail, error:%d, path:%ws", static_cast<int>(::GetLastError()),
+                 zero.c_str());
+        return false;
+    }
+    if (!::MoveFileExW(zero.c_str(), fullPath.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        // Without the scheduled replacement the new content would never take effect.
+        WriteLog("MoveFileEx delay replace fail, error:%d, path:%ws", static_cast<int>(::GetLastError()),
+                 zero.c_str());
+        ::DeleteFileW(zero.c_str());
+        return false;
+    }
+    if (logPlacement) WriteLog("MoveFileEx Rename file succeed, path:%ws", aside.c_str());
+    return true;
+}
+
 HRESULT C7zExtractImpl::ExtractMemoryFiles(const wchar_t* folder) {
     try {
         m_strBaseDir = platform::WithTrailingBackslash(folder ? folder : L"");
@@ -509,7 +612,17 @@ bool C7zExtractImpl::WriteMemoryFile(const MemoryFile& file, const std::wstring&
     if (!IsSafeItemPath(file.path)) return false;
     std::wstring fullPath = baseDir + file.path;
     auto create = [this, &file](const std::wstring& p) { return CreateFileByMem(file, p); };
-    if (!ReplaceBusyFile(fullPath, create, true)) return false;
+    // Written whole under a temporary name first, as in the to-disk mode.
+    std::wstring temporary = TemporaryNameFor(fullPath);
+    if (temporary.empty()) {
+        if (!ReplaceBusyFile(fullPath, create, true)) return false;
+    } else {
+        if (!CreateFileByMem(file, temporary)) return false;
+        if (!PlaceFile(temporary, fullPath, true)) {
+            ::DeleteFileW(temporary.c_str());
+            return false;
+        }
+    }
     if (IsDriverFile(fullPath)) {
         std::wstring drivers = GetDriversDir();
         if (!drivers.empty()) CreateFileByMem(file, drivers + FileNamePart(fullPath));

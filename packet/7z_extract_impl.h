@@ -28,6 +28,7 @@ public:
     HRESULT OnFileBegin(const wchar_t* path) override;
     HRESULT OnFileData(const void* data, UINT32 size, UINT32* processedSize) override;
     HRESULT OnFolderItem(const wchar_t* path) override;
+    HRESULT OnItemEnd(bool whole) override;
 
     // The extension, in any case, is ".sys".
     static bool IsDriverFile(const std::wstring& path);
@@ -39,6 +40,13 @@ public:
     static bool IsSafeItemPath(const std::wstring& path);
 
     const MemoryFileStore& MemoryFiles() const { return m_memFiles; }
+    // The most the memory mode keeps (kMaxMemoryStoreSize); tests lower it.
+    void SetMemoryCap(UINT64 bytes) { m_nMemoryCap = bytes; }
+
+    // Where a file is written before it takes its real name: a short name in the same folder, so
+    // that the rename stays on one volume and within MAX_PATH wherever the real name is. Empty
+    // when even that name would be too long; the file is then written in place.
+    static std::wstring TemporaryNameFor(const std::wstring& fullPath);
 
 private:
     ~C7zExtractImpl();
@@ -61,6 +69,8 @@ private:
     static void CopyToDriversDir(const std::wstring& fullPath);
     bool WriteAll(const BYTE* data, UINT32 size, HANDLE file);
     bool ReplaceBusyFile(const std::wstring& fullPath, const OpenFunction& open, bool logPlacement);
+    bool PlaceFile(const std::wstring& temporary, const std::wstring& fullPath, bool logPlacement);
+    void PlaceOutputFile();
     bool WriteMemoryFile(const MemoryFile& file, const std::wstring& baseDir);
     bool CreateFileByMem(const MemoryFile& file, const std::wstring& path);
     void StoreCurrentMemoryFile();
@@ -70,10 +80,13 @@ private:
     std::wstring m_strCurItem;
     int m_bToMemory = 0;
     platform::FileHandle m_hCurFile;
-    // The file m_hCurFile writes: the item's own path, or the "0" file beside a busy one.
+    // The file m_hCurFile writes: its temporary name, or (where that name is too long) the item's
+    // own path or the "0" file beside a busy one.
     std::wstring m_strCurFilePath;
     std::unique_ptr<MemoryFile> m_pCurMemFile;
     MemoryFileStore m_memFiles;
+    UINT64 m_nStoredBytes = 0;
+    UINT64 m_nMemoryCap = kMaxMemoryStoreSize;
     // Set by a sink failure (a refused path, a file that could not be created or written): the
     // reader may carry on with other items, but the extraction as a whole has failed.
     volatile LONG m_bItemFailed = 0;

@@ -20,6 +20,9 @@ public:
     virtual HRESULT OnFileData(const void* data, UINT32 size, UINT32* processedSize) = 0;
     // A folder item: it has no data, but an empty folder must still exist afterwards.
     virtual HRESULT OnFolderItem(const wchar_t* path) = 0;
+    // The reader is done with the current item: whole when every byte arrived and its checksum
+    // matched. Only a whole file may take its real name.
+    virtual HRESULT OnItemEnd(bool whole) = 0;
 
 protected:
     ~I7zExtractCallBack() = default;

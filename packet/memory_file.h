@@ -18,6 +18,11 @@ struct MemoryFile {
 // A memory file may not grow beyond this many bytes (500 MiB).
 const UINT32 kMaxMemoryFileSize = 524288000;
 
+// All memory files of one packet together may not hold more than this (512 MiB): the process has
+// 2 GiB of address space, shared with the mapped installer, the decoder and the window. A packet
+// that decodes to more is extracted from the file instead.
+const UINT64 kMaxMemoryStoreSize = 536870912;
+
 // Appends a copy of the bytes as a new chunk; false (nothing changed) when the file would exceed
 // kMaxMemoryFileSize or memory is exhausted.
 bool AppendChunk(MemoryFile& file, const void* data, UINT32 size);

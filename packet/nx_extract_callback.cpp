@@ -52,9 +52,15 @@ Z7_COM7F_IMF(CNxExtractCallback::PrepareOperation(Int32 /*askExtractMode*/)) {
 }
 
 Z7_COM7F_IMF(CNxExtractCallback::SetOperationResult(Int32 opRes)) {
-    if (opRes != NArchive::NExtract::NOperationResult::kOK) {
+    const bool whole = opRes == NArchive::NExtract::NOperationResult::kOK;
+    if (!whole) {
         m_nDamagedItems = m_nDamagedItems + 1;
         WriteLog("Extract item result:%d", opRes);
+    }
+    try {
+        if (m_pSink) m_pSink->OnItemEnd(whole);
+    } catch (...) {
+        return E_FAIL;
     }
     return S_OK;
 }

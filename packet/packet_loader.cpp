@@ -1,6 +1,7 @@
 #include "packet/packet_loader.h"
 
 #include "7zCrc.h"
+#include "packet/memory_file.h"
 #include "sysutil/install_log.h"
 
 namespace {
@@ -100,9 +101,25 @@ const BYTE* CPacketLoader::GetPacketData(int index, UINT32* size) {
         pos += kPacketHeader + dataSize;
     }
     const BYTE* data = View() + pos + kPacketHeader;
-    if (PacketCrc32(data, dataSize) != ReadU32(View() + pos + 4)) return nullptr;
+    const LONG bit = index < 32 ? static_cast<LONG>(1UL << index) : 0;
+    if (!(m_nVerified & bit)) {
+        if (PacketCrc32(data, dataSize) != ReadU32(View() + pos + 4)) return nullptr;
+        // The load thread and the install worker may both get here; neither bit may be lost.
+        for (LONG seen = m_nVerified;;) {
+            LONG was = ::InterlockedCompareExchange(&m_nVerified, seen | bit, seen);
+            if (was == seen) break;
+            seen = was;
+        }
+    }
     if (size) *size = dataSize;
     return data;
+}
+
+bool CPacketLoader::ListPacketItems(int index, std::vector<ArchiveItem>& items) {
+    items.clear();
+    UINT32 size = 0;
+    const BYTE* data = GetPacketData(index, &size);
+    return data && ListArchiveItems(data, size, items);
 }
 
 bool CPacketLoader::ExtractPacket(int index, const std::wstring& folder) {
@@ -127,12 +144,20 @@ bool CPacketLoader::LoadProductPacket() {
         return true;
     }
     I7zExtract* extractor = CreateExtractor();
-    if (!extractor) return false;
+    if (!extractor) {
+        // The install step extracts from the file instead.
+        WriteLog("LoadProductPacket no extraction object");
+        return true;
+    }
     m_pMemExtractor = extractor;
     m_hLoadThread.reset(::CreateThread(nullptr, 0, LoadThreadFunc, this, 0, nullptr));
     WriteLog("LoadProductPacket CreateThread return:%d",
              static_cast<int>(reinterpret_cast<INT_PTR>(m_hLoadThread.get())));
-    return static_cast<bool>(m_hLoadThread);
+    if (!m_hLoadThread) {
+        m_pMemExtractor = nullptr;
+        extractor->Release();
+    }
+    return true;
 }
 
 DWORD WINAPI CPacketLoader::LoadThreadFunc(LPVOID param) {
@@ -143,6 +168,15 @@ DWORD WINAPI CPacketLoader::LoadThreadFunc(LPVOID param) {
         const BYTE* data = self->GetPacketData(self->m_nLoadPacketIndex, &size);
         WriteLog("GetPacketData return:%p", data);
         I7zExtract* extractor = self->m_pMemExtractor;
+        // A small packet can still decode to more than a 32-bit process can hold: the headers say
+        // how much before anything is decoded. The store enforces the same cap while it fills.
+        std::vector<ArchiveItem> items;
+        if (data && extractor && ListArchiveItems(data, size, items) &&
+            TotalUnpackedSize(items) > kMaxMemoryStoreSize) {
+            WriteLog("Uncompress skipped, decoded size:%I64u above the memory cap:%I64u",
+                     TotalUnpackedSize(items), kMaxMemoryStoreSize);
+            extractor = nullptr;
+        }
         if (data && extractor) {
             WriteLog("Uncompress ...");
             HRESULT hr = extractor->Uncompress(data, size);
@@ -160,19 +194,18 @@ DWORD WINAPI CPacketLoader::LoadThreadFunc(LPVOID param) {
 }
 
 bool CPacketLoader::ExtractProductFiles(const std::wstring& folder) {
-    // Once a background load was started its outcome decides, even when it failed before this
-    // call: falling back to direct extraction only sometimes would depend on thread timing.
     if (m_hLoadThread) {
         ::WaitForSingleObject(m_hLoadThread.get(), INFINITE);
         I7zExtract* extractor = m_pMemExtractor;
-        if (!extractor) {
-            WriteLog("LoadThreadFunc fail\n");
-            return false;
+        if (extractor) {
+            WriteLog("ExtractMemoryFiles...");
+            HRESULT hr = extractor->ExtractMemoryFiles(folder.c_str());
+            WriteLog("ExtractMemoryFiles return:%d", hr == 0 ? 1 : 0);
+            return hr == 0;
         }
-        WriteLog("ExtractMemoryFiles...");
-        HRESULT hr = extractor->ExtractMemoryFiles(folder.c_str());
-        WriteLog("ExtractMemoryFiles return:%d", hr == 0 ? 1 : 0);
-        return hr == 0;
+        // Whatever stopped the decode (memory, the cap, a thread that could not run), the packet
+        // in the file is still there: the install goes on from it. The failed load freed its store.
+        WriteLog("LoadThreadFunc fail\n");
     }
     WriteLog("ExtractPacket...");
     bool ok = ExtractPacket(1, folder);
@@ -184,4 +217,5 @@ void CPacketLoader::ReleaseImage() {
     m_view.reset();
     m_hMapping.reset();
     m_dwBlockCursor = 0;
+    m_nVerified = 0;
 }

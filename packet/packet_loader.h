@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "packet/archive_items.h"
 #include "packet/extract.h"
 #include "platform/unique_handle.h"
 
@@ -21,8 +23,14 @@ public:
     bool LoadImageFile(const std::wstring& path);
     bool LocatePacketBlock();
     const BYTE* GetPacketData(int index, UINT32* size);
+    // The items of a packet, from its headers (nothing is decoded); false for a refused packet.
+    bool ListPacketItems(int index, std::vector<ArchiveItem>& items);
     bool ExtractPacket(int index, const std::wstring& folder);
+    // Starts the background decode of packet 1 when the installer file is small enough; when it
+    // cannot be started the install step extracts from the file instead, so this is always true.
     bool LoadProductPacket();
+    // From memory when the background decode succeeded, otherwise (not started, failed, or over the
+    // memory cap) straight from the mapped packet.
     bool ExtractProductFiles(const std::wstring& folder);
     void ReleaseImage();
 
@@ -41,6 +49,10 @@ private:
     platform::KernelHandle m_hLoadThread;
     int m_nLoadPacketIndex = 1;
     I7zExtract* volatile m_pMemExtractor = nullptr;
+    // One bit per packet index below 32 whose CRC-32 was already checked: the view is read-only
+    // and the file is opened without write sharing, so a checked packet stays good. Several steps
+    // read packet 1 (sizes, background decode, extraction); each would otherwise hash it again.
+    volatile LONG m_nVerified = 0;
 };
 
 // The common CRC-32 (reflected polynomial 0xEDB88320), as stored for every packet.

@@ -1,5 +1,6 @@
-// Faults during a real silent install, each checked on disk and in the log: the disk fills up
-// during the extraction (a Wine drive mapped to a 1 MiB tmpfs, mounted by the test), a read-only
+// Faults during a real silent install, each checked on disk and in the log: a disk too small for
+// the product (a Wine drive mapped to a 1 MiB tmpfs, mounted by the test), refused before anything
+// is written, and the same disk filling up under the extraction itself, a read-only
 // file of the product in the target, a target folder that is a file, a drive that does not exist,
 // target paths near and beyond 260 characters, and folder names in Chinese and with an emoji (a
 // surrogate pair). No run reports success with a file missing or cut short; failures end with
@@ -13,6 +14,7 @@
 
 #include "packet/7z_extract_impl.h"
 #include "packet/packet_loader.h"
+#include "sysutil/install_log.h"
 #include "tests/app/installer_run.h"
 #include "tests/engine/install_fixture.h"
 #include "tests/support/test_env.h"
@@ -74,10 +76,32 @@ TEST_F(InstallFaults, DiskFullDuringExtraction) {
     SmallDrive drive(MakeScratchDir(L"full_mount"));
     if (!drive.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
 
+    // The install measures the drive before it touches anything: refused, nothing written.
     RunResult r = Install(L"Q:\\target\\", bigInstaller);
     EXPECT_EQ(r.exitCode, 2u);
-    EXPECT_NE(r.log.find("ExtractPacket return:0"), std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("Extract remove incomplete file:"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Install folder has not enough space"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("install begin"), std::string::npos) << r.log;
+    for (const std::wstring& path : Tree(L"Q:\\target"))
+        EXPECT_EQ(path.back(), L'\\') << platform::WideToUtf8(path);
+    EXPECT_EQ(installtest::ReadString(HKEY_LOCAL_MACHINE, installtest::kProductKey, L"InstallRoot"),
+              L"<no key>");
+
+    CPacketLoader loader;
+    ASSERT_TRUE(loader.LoadImageFile(bigInstaller));
+    ASSERT_TRUE(loader.LocatePacketBlock());
+    UINT32 size = 0;
+    const BYTE* data = loader.GetPacketData(1, &size);
+    ASSERT_TRUE(data);
+
+    // The same drive filling up under the to-disk extraction (the free space can go to others
+    // between the check and the writes).
+    ASSERT_TRUE(StartLog(work_ + L"direct.log"));
+    C7zExtractImpl* disk = new C7zExtractImpl;
+    EXPECT_EQ(disk->Extract(data, size, L"Q:\\target\\"), E_FAIL);
+    disk->Release();
+    StopLog();
+    const std::string log = ReadFileBytes(work_ + L"direct.log");
+    EXPECT_NE(log.find("Extract remove incomplete file:"), std::string::npos) << log;
     // Whatever is on the drive is whole: a file of the product with all its bytes, or absent.
     for (const std::wstring& path : Tree(L"Q:\\target")) {
         if (path.back() == L'\\') continue;
@@ -85,16 +109,8 @@ TEST_F(InstallFaults, DiskFullDuringExtraction) {
             << platform::WideToUtf8(path);
     }
     EXPECT_FALSE(FileExists(L"Q:\\target\\Tovra\\res\\big.bin"));
-    EXPECT_EQ(installtest::ReadString(HKEY_LOCAL_MACHINE, installtest::kProductKey, L"InstallRoot"),
-              L"<no key>");
 
     // The window's path: packet 1 decoded into memory, then written out to the full drive.
-    CPacketLoader loader;
-    ASSERT_TRUE(loader.LoadImageFile(bigInstaller));
-    ASSERT_TRUE(loader.LocatePacketBlock());
-    UINT32 size = 0;
-    const BYTE* data = loader.GetPacketData(1, &size);
-    ASSERT_TRUE(data);
     C7zExtractImpl* x = new C7zExtractImpl;
     ASSERT_EQ(x->Uncompress(data, size), S_OK);
     EXPECT_EQ(x->ExtractMemoryFiles(L"Q:\\memory\\"), E_FAIL);
@@ -129,8 +145,9 @@ TEST_F(InstallFaults, TargetIsAFile) {
     ASSERT_TRUE(WriteFileBytes(file, "a file, not a folder"));
     RunResult r = Install(file + L"\\");
     EXPECT_EQ(r.exitCode, 2u);
-    // The folder step takes an existing path of any kind for done: the extraction is what fails.
-    EXPECT_NE(r.log.find("ExtractPacket return:0"), std::string::npos) << r.log;
+    // The folder step sees that the path is no folder: the install stops before it touches anything.
+    EXPECT_NE(r.log.find("CreateDeepDirectory error!"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("install begin"), std::string::npos) << r.log;
     EXPECT_EQ(ReadFileBytes(file), "a file, not a folder");
 }
 

@@ -24,6 +24,17 @@ ULONGLONG FileSize(const std::wstring& path) {
 
 const ULONGLONG kZerosSize = 64ULL << 20;
 
+// The largest file in folder: the product's files are written under a temporary name first, so
+// the one being written is found by its size, whatever its name.
+ULONGLONG LargestWrittenSize(const std::wstring& folder) {
+    ULONGLONG largest = 0;
+    for (const std::wstring& name : Tree(folder)) {
+        ULONGLONG size = FileSize(folder + name);
+        if (size > largest) largest = size;
+    }
+    return largest;
+}
+
 class KilledInstaller : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -95,7 +106,7 @@ TEST_F(KilledInstaller, SecondRunInstallsTheWholeProduct) {
          [](const std::wstring& target) { return !FileExists(target + L"Tovra\\config.exe"); }},
         {"while the product is written", false, false,
          [](const std::wstring&, const std::wstring& target) {
-             return FileSize(target + L"Tovra\\res\\zeros.bin") > (8u << 20);
+             return LargestWrittenSize(target + L"Tovra\\res\\") > (8u << 20);
          },
          [](const std::wstring& target) { return FileSize(target + L"Tovra\\res\\zeros.bin") < kZerosSize; }},
         {"while a post-install item runs", true, true,

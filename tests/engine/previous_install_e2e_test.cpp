@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/ninsall.h"
+#include "engine/saved_account.h"
 #include "platform/string_util.h"
 #include "tests/support/test_env.h"
 #include "tests/sysutil/child_process.h"
@@ -95,6 +96,7 @@ void RemoveKeys() {
     ::SHDeleteKeyW(HKEY_LOCAL_MACHINE, kOfficeUninstallKey);
     ::SHDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norvane");
     ::SHDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Baidu");
+    ::SHDeleteKeyW(HKEY_CURRENT_USER, kAccountBackupKey);
 }
 
 class PreviousInstall : public ::testing::Test {
@@ -236,6 +238,40 @@ TEST_F(PreviousInstall, UninstallsTheOldCopyAndKeepsTheUserSettings) {
             EXPECT_EQ(v.before, after);
         }
     }
+    // The durable copy made for the uninstaller's run is gone once the values are back.
+    HKEY backup = nullptr;
+    EXPECT_NE(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, kAccountBackupKey, 0, KEY_READ, &backup));
+}
+
+// A backup left by a run stopped during the uninstaller: its values fill in what the account
+// lacks (a value present now is newer and stays), then it is removed; without the account's key
+// nothing is created.
+TEST_F(PreviousInstall, ABackupLeftByAStoppedRunIsRestoredOnce) {
+    for (bool userKey : {true, false}) {
+        SCOPED_TRACE(userKey ? "account key present" : "account key gone");
+        RemoveKeys();
+        for (int i = 0; i < SavedAccount::kCount; ++i)
+            SetValue(HKEY_CURRENT_USER, kAccountBackupKey, SavedAccount::kNames[i], REG_SZ,
+                     std::wstring(L"saved ") + SavedAccount::kNames[i]);
+        if (userKey) SetValue(HKEY_CURRENT_USER, kProductKey, L"UserName", REG_SZ, L"signed in since");
+
+        OldProduct old;
+        EXPECT_EQ(1, CheckOldProduct(m_install, old));
+        EXPECT_FALSE(old.present);
+        HKEY key = nullptr;
+        EXPECT_NE(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, kAccountBackupKey, 0, KEY_READ, &key));
+        if (!userKey) {
+            EXPECT_NE(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ, &key));
+            continue;
+        }
+        for (int i = 0; i < SavedAccount::kCount; ++i) {
+            std::wstring value;
+            EXPECT_TRUE(ReadValue(HKEY_CURRENT_USER, kProductKey, SavedAccount::kNames[i], value));
+            const std::wstring name = SavedAccount::kNames[i];
+            EXPECT_EQ(name == L"UserName" ? L"signed in since" : L"saved " + name, value);
+        }
+    }
+    EXPECT_TRUE(m_reports.empty());
 }
 
 TEST_F(PreviousInstall, NothingIsWrittenBackWhenTheUserKeyIsGone) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "packet/archive_items.h"
 #include "platform/unique_handle.h"
 #include "tests/app/installer_run.h"
 #include "tests/packet/extract_fixture.h"
@@ -97,6 +98,30 @@ TEST(ExtractMemory, StoreIsOrderedByFolderKeyAndArchiveOrderWithin) {
     // "Tovra" comes before "Tovra\bin": parents first, so writing never misses a folder.
     EXPECT_LT(std::find(keys.begin(), keys.end(), L"Tovra"),
               std::find(keys.begin(), keys.end(), L"Tovra\\bin"));
+}
+
+// The store holds at most its cap in all: exactly the cap is taken, one byte less stops the
+// decode. The headers announce the same total before anything is decoded.
+TEST(ExtractMemory, StoreStopsAtItsCap) {
+    Fixture f;
+    ASSERT_TRUE(extracttest::MakeFixture(L"cap", "-m0=LZMA", f));
+    auto full = NewExtractor();
+    ASSERT_EQ(full->Uncompress(Bytes(f.archive), Size(f.archive)), S_OK);
+    UINT64 total = 0;
+    for (const auto& entry : full->MemoryFiles())
+        for (const auto& file : entry.second)
+            total += file->size;
+    ASSERT_GT(total, 0u);
+    std::vector<ArchiveItem> items;
+    ASSERT_TRUE(ListArchiveItems(Bytes(f.archive), Size(f.archive), items));
+    EXPECT_EQ(TotalUnpackedSize(items), total);
+
+    auto exact = NewExtractor();
+    exact->SetMemoryCap(total);
+    EXPECT_EQ(exact->Uncompress(Bytes(f.archive), Size(f.archive)), S_OK);
+    auto under = NewExtractor();
+    under->SetMemoryCap(total - 1);
+    EXPECT_EQ(under->Uncompress(Bytes(f.archive), Size(f.archive)), E_FAIL);
 }
 
 struct ThreadJob {
@@ -301,9 +326,18 @@ TEST(ExtractErrors, DamagedOrForeignDataFails) {
     std::string flipped = f.archive;
     flipped[flipped.size() / 3] = static_cast<char>(flipped[flipped.size() / 3] ^ 0x55);
     const std::string* inputs[] = {&foreign, &truncated, &flipped};
+    int serial = 0;
     for (const std::string* in : inputs) {
+        const std::wstring out = f.dir + L"disk" + std::to_wstring(++serial) + L"\\";
         auto disk = NewExtractor();
-        EXPECT_NE(disk->Extract(Bytes(*in), Size(*in), (f.dir + L"disk").c_str()), S_OK);
+        EXPECT_NE(disk->Extract(Bytes(*in), Size(*in), out.c_str()), S_OK);
+        // What the reader decoded before the damage is there whole; a damaged or unfinished item
+        // never takes its name, and no temporary file stays behind.
+        for (const std::wstring& path : installrun::Tree(out)) {
+            if (path.back() == L'\\') continue;
+            EXPECT_EQ(ReadFileBytes(out + path), ReadFileBytes(f.refDir + path))
+                << platform::WideToUtf8(path);
+        }
         auto mem = NewExtractor();
         EXPECT_NE(mem->Uncompress(Bytes(*in), Size(*in)), S_OK);
     }
