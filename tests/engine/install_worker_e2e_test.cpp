@@ -154,7 +154,9 @@ TEST_F(InstallWorker, ReportsEachStepInOrder) {
          {kPrepare, kExtract, kRegister, kRegisterFailed},
          0,
          true},
-        {"install folder cannot be made", false, L"", TargetNoDrive, nullptr, {kPrepare, kExtract}, 0, false},
+        // The folder is made before anything else is touched, so the worker ends before the
+        // extraction step is reported.
+        {"install folder cannot be made", false, L"", TargetNoDrive, nullptr, {kPrepare}, 0, false},
     };
     for (const WorkerCase& c : cases) {
         SCOPED_TRACE(c.name);
