@@ -91,9 +91,8 @@ SwitchList BuildSwitchList(int argc, const wchar_t* const* argv) {
 }
 
 const std::vector<std::wstring>* HasSwitch(const SwitchList& list, const wchar_t* name) {
-    for (const auto& sw : list)
-        if (EqualsIgnoringAsciiCase(sw.name, name)) return &sw.args;
-    return nullptr;
+    const CommandLineSwitch* sw = FindIgnoringCase(list, name);
+    return sw ? &sw->args : nullptr;
 }
 
 std::wstring GetSwitchValue(const SwitchList& list, const wchar_t* name) {

@@ -105,8 +105,9 @@ protected:
     }
     void TearDown() override { installtest::RemoveProductKeys(); }
 
-    static installrun::RunResult Install(std::wstring target, const std::wstring& args) {
-        installtest::RemoveProductKeys();
+    // clean: from a machine without the product's keys; otherwise over the version installed.
+    static installrun::RunResult Install(std::wstring target, const std::wstring& args, bool clean = true) {
+        if (clean) installtest::RemoveProductKeys();
         // A quoted folder must not end with a backslash: the quote would become part of it.
         if (!target.empty() && target.back() == L'\\') target.pop_back();
         return installrun::RunInstaller(*s_installer, L" /s /O /p " + Quote(target) + L" " + args,
@@ -119,7 +120,8 @@ protected:
 std::wstring* UnattendedInstall::s_installer = nullptr;
 
 // Without the marker key the log goes nowhere, unless /Log names a file: then there, its folder
-// made, and its last line is the exit code. Nothing in use: the restart code is not used.
+// made, and its last line is the exit code. Nothing in use: the restart code is not used. The
+// account settings kept across an upgrade stay out of the log (it often lies in a shared folder).
 TEST_F(UnattendedInstall, LogGoesToTheNamedFileWithoutTheMarker) {
     const std::wstring folder = L"C:\\Deploy Logs\\";
     const std::wstring log = folder + L"setup.log";
@@ -137,11 +139,22 @@ TEST_F(UnattendedInstall, LogGoesToTheNamedFileWithoutTheMarker) {
     EXPECT_EQ(Count(messages, "install end, return:1"), 1u);
     EXPECT_EQ(Count(messages, "waits for the restart"), 0u);
     EXPECT_EQ(messages.back(), "exit code:0");
-    // A second run appends: the log keeps every run, each ending with its code.
-    r = Install(target, L"/Log=\"" + log + L"\"");
+    // A second run, over the first, appends: the log keeps every run, each ending with its code.
+    const std::string secret = "s3cr3t-5f3cde84";
+    ASSERT_TRUE(installtest::WriteString(HKEY_CURRENT_USER, installtest::kProductKey,
+                                         L"{5f3cde84-0629-43e4-8ec2-98524cf82edf}",
+                                         platform::Utf8ToWide(secret)));
+    ASSERT_TRUE(installtest::WriteString(HKEY_CURRENT_USER, installtest::kProductKey, L"BindEmail",
+                                         platform::Utf8ToWide(secret + "@example.org")));
+    r = Install(target, L"/Log=\"" + log + L"\"", false);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0u);
     messages = LogMessages(log);
+    EXPECT_EQ(Count(messages, "Uninstall Finish"), 1u) << "the second run did not go over the first";
+    EXPECT_EQ(installtest::ReadString(HKEY_CURRENT_USER, installtest::kProductKey,
+                                      L"{5f3cde84-0629-43e4-8ec2-98524cf82edf}"),
+              platform::Utf8ToWide(secret));
+    EXPECT_EQ(ReadFileBytes(log).find(secret), std::string::npos);
     EXPECT_EQ(Count(messages, "exit code:"), 2u);
     EXPECT_EQ(messages.back(), "exit code:0");
 }
