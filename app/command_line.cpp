@@ -215,13 +215,14 @@ bool ParseCommandLine() {
 }
 
 bool ParseExitCode(const std::wstring& text, DWORD& code) {
-    if (text.empty() || text.size() > 10) return false;
+    if (text.empty()) return false;
     unsigned long long value = 0;
     for (wchar_t c : text) {
         if (c < L'0' || c > L'9') return false;
         value = value * 10 + static_cast<unsigned>(c - L'0');
+        // Checked at every digit, so that no length of input can overflow the sum.
+        if (value > 0x7FFFFFFF) return false;
     }
-    if (value > 0x7FFFFFFF) return false;
     code = static_cast<DWORD>(value);
     return true;
 }

@@ -155,6 +155,8 @@ TEST(CommandLine, StartupOptions) {
         {{L"/RestartExitCode=0"}, false, false, L"", true, true, 0},
         {{L"/RestartExitCode=2147483647"}, false, false, L"", true, true, 2147483647u},
         {{L"/RestartExitCode=2147483648"}, false, false, L"", true, false, 0},
+        {{L"/RestartExitCode=000000000003010"}, false, false, L"", true, true, 3010},
+        {{L"/RestartExitCode=000000000002147483648"}, false, false, L"", true, false, 0},
         {{L"/RestartExitCode=99999999999"}, false, false, L"", true, false, 0},
         {{L"/RestartExitCode="}, false, false, L"", true, false, 0},
         {{L"/RestartExitCode", L"3010"}, false, false, L"", true, false, 0},
