@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/command_line.h"
+#include "sysutil/pending_renames.h"
 #include "sysutil/install_log.h"
 #include "engine/install_root.h"
 #include "engine/ninsall.h"
@@ -41,9 +42,44 @@ BOOL CApplication::Run() {
         if (!g_Install.StartLoadPacketData()) return 0;
     }
     WriteLog("ProcessOldProduct");
-    if (m_bSilent) return InstallSilent() ? 1 : 0;
-    WriteLog("Install");
-    return InstallWithWindow() ? 1 : 0;
+    // Files in use are replaced at the next restart: the system's list, before and after, tells
+    // which of this install's files wait for it (also those the old version's uninstaller left).
+    NFunction::PendingRenames before = NFunction::ReadPendingRenames();
+    BOOL ok = 0;
+    if (m_bSilent) {
+        ok = InstallSilent() ? 1 : 0;
+    } else {
+        WriteLog("Install");
+        ok = InstallWithWindow() ? 1 : 0;
+    }
+    m_lstRestartFiles =
+        NFunction::NewPendingRenamesIn(before, NFunction::ReadPendingRenames(), g_Install.m_strInstallDir);
+    for (const auto& entry : m_lstRestartFiles)
+        WriteLog("waits for the restart: %ws%ws%ws", entry.source.c_str(),
+                 entry.target.empty() ? L"" : L" -> ", entry.target.c_str());
+    return ok;
+}
+
+bool StartInstallLog(const StartupOptions& options) {
+    if (options.logGiven) {
+        if (StartLogToFile(options.logPath)) return true;
+        // The administrator's file is not to be had; the marker's log, if any, says so.
+        StartLog(NFunction::GetLogFilePath());
+        WriteLog("the log file cannot be written:%ws", options.logPath.c_str());
+        return false;
+    }
+    StartLog(NFunction::GetLogFilePath());
+    return true;
+}
+
+int ChooseExitCode(int code, BOOL runResult, bool restartNeeded, const StartupOptions& options,
+                   bool logFailed) {
+    if (code != 0) return code;
+    if (runResult == 0) return kExitFailed;
+    if (restartNeeded && options.restartCodeGiven && options.restartExitCode != 0)
+        return static_cast<int>(options.restartExitCode);
+    if (logFailed) return kExitLogNotWritten;
+    return kExitInstalled;
 }
 
 bool IsWinXPAndLater(DWORD version) {

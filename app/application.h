@@ -5,6 +5,21 @@
 
 #include <string>
 
+#include "sysutil/pending_renames.h"
+
+struct StartupOptions;
+
+// The installer's exit codes. A successful install that left files for the restart can end with
+// the code /RestartExitCode names instead of 0.
+enum ExitCode : int {
+    kExitInstalled = 0,
+    kExitUserLeft = 1,
+    kExitFailed = 2,
+    kExitAnotherInstance = 3,
+    kExitRestartPending = 5,
+    kExitLogNotWritten = 6, // installed, but the file /Log named could not be written
+};
+
 class CApplication {
 public:
     CApplication();
@@ -19,6 +34,8 @@ public:
     std::wstring m_strInstallPath;
     ULONG_PTR m_gdiplusToken = 0;
     Gdiplus::GdiplusStartupInput m_gdiplusInput;
+    // What this run's install left in the install folder for the next restart (files in use).
+    NFunction::PendingRenames m_lstRestartFiles;
 };
 
 extern CApplication g_App;
@@ -38,3 +55,11 @@ int GetExitCode();
 void SetInstanceMappingView(void* view);
 // The Windows version check on a GetVersion value: XP (5.1) and later.
 bool IsWinXPAndLater(DWORD version);
+// Starts the log where /Log says, else where the marker key switches it on. False when /Log named a
+// file that cannot be written: the run goes on, with the marker's log if there is one.
+bool StartInstallLog(const StartupOptions& options);
+// The exit code of a run that got past the start-up checks or was refused by them: code is what a
+// refusal or the window asked for (0 when none did), runResult what g_App.Run returned (0 also when
+// it never ran). A failure or refusal wins over a needed restart, which wins over a lost log.
+int ChooseExitCode(int code, BOOL runResult, bool restartNeeded, const StartupOptions& options,
+                   bool logFailed);

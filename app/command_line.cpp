@@ -53,6 +53,12 @@ std::wstring CollapseBackslashes(const std::wstring& text) {
     return out;
 }
 
+const CommandLineSwitch* FindIgnoringCase(const SwitchList& list, const wchar_t* name) {
+    for (const auto& sw : list)
+        if (EqualsIgnoringAsciiCase(sw.name, name)) return &sw;
+    return nullptr;
+}
+
 const std::wstring* FirstArg(const SwitchList& list, const wchar_t* name) {
     const std::vector<std::wstring>* args = HasSwitch(list, name);
     return (args && !args->empty()) ? &args->front() : nullptr;
@@ -85,9 +91,8 @@ SwitchList BuildSwitchList(int argc, const wchar_t* const* argv) {
 }
 
 const std::vector<std::wstring>* HasSwitch(const SwitchList& list, const wchar_t* name) {
-    for (const auto& sw : list)
-        if (EqualsIgnoringAsciiCase(sw.name, name)) return &sw.args;
-    return nullptr;
+    const CommandLineSwitch* sw = FindIgnoringCase(list, name);
+    return sw ? &sw->args : nullptr;
 }
 
 std::wstring GetSwitchValue(const SwitchList& list, const wchar_t* name) {
@@ -193,14 +198,48 @@ bool ApplyCommandLine(const SwitchList& list) {
     return true;
 }
 
-bool ParseCommandLine() {
-    if (__wargv) return ApplyCommandLine(BuildSwitchList(__argc, __wargv));
+SwitchList CurrentSwitchList() {
+    if (__wargv) return BuildSwitchList(__argc, __wargv);
     // A narrow entry point leaves the C runtime's wide vector unset: split the same command line
     // with the system's splitter instead.
     int argc = 0;
     wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-    if (!argv) return ApplyCommandLine(SwitchList());
+    if (!argv) return SwitchList();
     SwitchList list = BuildSwitchList(argc, argv);
     ::LocalFree(argv);
-    return ApplyCommandLine(list);
+    return list;
+}
+
+bool ParseCommandLine() {
+    return ApplyCommandLine(CurrentSwitchList());
+}
+
+bool ParseExitCode(const std::wstring& text, DWORD& code) {
+    if (text.empty()) return false;
+    unsigned long long value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+        value = value * 10 + static_cast<unsigned>(c - L'0');
+        // Checked at every digit, so that no length of input can overflow the sum.
+        if (value > 0x7FFFFFFF) return false;
+    }
+    code = static_cast<DWORD>(value);
+    return true;
+}
+
+StartupOptions ReadStartupOptions(const SwitchList& list) {
+    StartupOptions options;
+    options.quiet =
+        HasSwitch(list, L"s") || HasSwitch(list, L"showsilent") || HasSwitch(list, L"DontPopMsgBox");
+    if (const CommandLineSwitch* log = FindIgnoringCase(list, L"Log")) {
+        options.logGiven = true;
+        options.logPath = log->value;
+        if (options.logPath.empty() && !log->args.empty()) options.logPath = log->args.front();
+    }
+    if (const CommandLineSwitch* restart = FindIgnoringCase(list, L"RestartExitCode")) {
+        options.restartCodeGiven = true;
+        options.restartCodeText = restart->value;
+        options.restartCodeValid = ParseExitCode(restart->value, options.restartExitCode);
+    }
+    return options;
 }

@@ -48,6 +48,29 @@ CommandLineSettings ReadCommandLine(const SwitchList& list, CommandLineSettings 
 bool ApplyCommandLine(const SwitchList& list);
 // Reads the C runtime's wide argument vector and applies it; always true.
 bool ParseCommandLine();
+// The process's own switches, from the C runtime's wide argument vector.
+SwitchList CurrentSwitchList();
+
+// What the start-up needs before its checks, so that nothing it does can wait for a click nobody
+// will give, and the log goes where the administrator said from its first line. The names of
+// these switches are matched ignoring case, their values too: a deployment that writes /LOG= must
+// not lose its log to a spelling.
+struct StartupOptions {
+    // "s", "showsilent" or "DontPopMsgBox": a refusal at start-up is logged, not shown.
+    bool quiet = false;
+    // "Log=FILE" (or "Log" followed by FILE); an empty path with logGiven means no file was named.
+    bool logGiven = false;
+    std::wstring logPath;
+    // "RestartExitCode=N": the exit code of a successful install that left files for the restart.
+    bool restartCodeGiven = false;
+    bool restartCodeValid = true; // false: not a number from 0 to 2147483647; the run is refused
+    DWORD restartExitCode = 0;
+    std::wstring restartCodeText; // as given
+};
+
+StartupOptions ReadStartupOptions(const SwitchList& list);
+// A decimal exit code from 0 to 2147483647, digits only (larger values read as error codes).
+bool ParseExitCode(const std::wstring& text, DWORD& code);
 // The folder given after "p", made into an install folder; empty when nothing usable is left.
 std::wstring NormalizeInstallPathArg(const std::wstring& arg);
 // The folder given after "D", with the product's default subfolder; empty for an empty argument.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/application.h"
+#include "app/command_line.h"
 #include "sysutil/install_log.h"
 #include "platform/module.h"
 #include "platform/unique_handle.h"
@@ -39,7 +40,14 @@ bool AnotherInstanceRunning() {
     return existed;
 }
 
-void ShowStartupMessage(const wchar_t* text) {
+// A refusal at start-up. In a run that asked for silence nobody may be there to click OK (a
+// deployment tool running as SYSTEM): the box would hold the run until the tool gives up, so the
+// text goes to the log only.
+void ShowStartupMessage(const wchar_t* text, bool quiet) {
+    if (quiet) {
+        WriteLog("silent run, message not shown:%ws", text);
+        return;
+    }
     ::MessageBoxW(nullptr, text, kCaption, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -48,22 +56,30 @@ void ShowStartupMessage(const wchar_t* text) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     int exitCode = 0;
     BOOL runResult = 0;
+    // Read before the checks: whether a refusal may show a box, and where the log goes.
+    const StartupOptions options = ReadStartupOptions(CurrentSwitchList());
 
     UpdatePcaEntry();
     setlocale(LC_ALL, "chs");
-    StartLog(NFunction::GetLogFilePath());
+    const bool logFailed = !StartInstallLog(options);
+    const bool quiet = options.quiet || IsSilentByOemIni();
 
-    if (AnotherInstanceRunning()) {
+    if (!options.restartCodeValid) {
+        // A deployment with a mistyped code would otherwise never learn that a restart is needed.
+        WriteLog("RestartExitCode is not an exit code from 0 to 2147483647:%ws",
+                 options.restartCodeText.c_str());
+        exitCode = kExitFailed;
+    } else if (AnotherInstanceRunning()) {
         WriteLog("One instance is running");
-        ShowStartupMessage(L"系统中有另一个安装程序正在运行，不能同时运行多个安装程序！");
-        exitCode = 3;
+        ShowStartupMessage(L"系统中有另一个安装程序正在运行，不能同时运行多个安装程序！", quiet);
+        exitCode = kExitAnotherInstance;
     } else if (!IsWinXPAndLater(::GetVersion())) {
         WriteLog("IsWinXPAndLater return false");
-        ShowStartupMessage(L"NorvaneSorbix不支持该版本系统");
+        ShowStartupMessage(L"NorvaneSorbix不支持该版本系统", quiet);
     } else if (IsRestartPending()) {
         WriteLog("bNeedReboot return false");
-        ShowStartupMessage(L"抱歉，旧的版本卸载完后计算机还没有重启，请您重启后再执行安装程序！");
-        exitCode = 5;
+        ShowStartupMessage(L"抱歉，旧的版本卸载完后计算机还没有重启，请您重启后再执行安装程序！", quiet);
+        exitCode = kExitRestartPending;
     } else if (AppInit()) {
         ::CoInitialize(nullptr);
         ::DefWindowProcW(nullptr, 0, 0, 0);
@@ -81,8 +97,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         g_instanceMutex.reset();
     }
 
-    StopLog();
     if (exitCode == 0) exitCode = GetExitCode();
-    if (exitCode == 0 && runResult == 0) exitCode = 2;
+    bool restartNeeded = !g_App.m_lstRestartFiles.empty();
+    exitCode = ChooseExitCode(exitCode, runResult, restartNeeded, options, logFailed);
+    if (restartNeeded)
+        WriteLog("restart needed: %d files wait for it", static_cast<int>(g_App.m_lstRestartFiles.size()));
+    // The last line of every log: what the caller is about to be told.
+    WriteLog("exit code:%d", exitCode);
+    StopLog();
+    // Only the last lines can still be lost; the file then ends without them, and the code says so.
+    if (exitCode == kExitInstalled && options.logGiven && GetLog().LinesLost()) exitCode = kExitLogNotWritten;
     return exitCode;
 }

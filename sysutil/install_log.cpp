@@ -105,11 +105,35 @@ bool LogWriter::StartLog(const std::wstring& path) {
         ::InterlockedExchange(&m_bEnabled, FALSE);
         return false;
     }
-    size_t cut = path.find_last_of(L'\\');
-    if (cut != std::wstring::npos && cut > 0) NFunction::CreateDeepDirectory(path.substr(0, cut));
-    ::InterlockedExchange(&m_bStop, FALSE);
+    CreateLogFolder();
     RotateLogFile();
+    return StartWriter();
+}
 
+bool LogWriter::StartLogToFile(const std::wstring& path) {
+    if (m_hThread) return true;
+    // The writer opens the file for every batch: a relative path must not follow the current folder.
+    wchar_t full[MAX_PATH] = {};
+    DWORD length = path.empty() ? 0 : ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    m_path = (length > 0 && length < MAX_PATH) ? full : path;
+    if (length == 0 || length >= MAX_PATH) return false;
+    CreateLogFolder();
+    RotateLogFile();
+    // Opened once now, so that a file that cannot be written is known at the start of the run
+    // rather than lost line by line.
+    FILE* file = ::_wfopen(m_path.c_str(), L"ab");
+    if (!file) return false;
+    ::fclose(file);
+    return StartWriter();
+}
+
+void LogWriter::CreateLogFolder() const {
+    size_t cut = m_path.find_last_of(L'\\');
+    if (cut != std::wstring::npos && cut > 0) NFunction::CreateDeepDirectory(m_path.substr(0, cut));
+}
+
+bool LogWriter::StartWriter() {
+    ::InterlockedExchange(&m_bStop, FALSE);
     if (!m_hPermitEvent) {
         PermitEventSecurity security;
         // An event of this name that already exists is opened and keeps its state.
@@ -213,7 +237,10 @@ void LogWriter::WriterLoop() {
         // came, or the file cannot be opened and the next line is the next chance; waiting for it
         // keeps a missing folder or a locked file from spinning this thread.
         if (!batch.empty() && WriteBatch(batch)) continue;
-        if (m_bStop) return;
+        if (m_bStop) {
+            if (!batch.empty()) ::InterlockedExchange(&m_bLinesLost, TRUE);
+            return;
+        }
         if (::WaitForSingleObject(m_hQueueEvent.get(), INFINITE) != WAIT_OBJECT_0) return;
     }
 }
@@ -245,6 +272,10 @@ namespace {
 
 bool StartLog(const std::wstring& path) {
     return GetLog().StartLog(path);
+}
+
+bool StartLogToFile(const std::wstring& path) {
+    return GetLog().StartLogToFile(path);
 }
 
 int WriteLog(const char* format, ...) {

@@ -1,6 +1,7 @@
 #pragma once
 // The install log: lines are queued by any thread and written by one writer thread, so a caller
-// never waits for the disk. Off unless HKLM "SOFTWARE\Norvane\Test" exists.
+// never waits for the disk. Off unless HKLM "SOFTWARE\Norvane\Test" exists, or the caller names
+// the file itself (the administrator's /Log).
 #include <windows.h>
 
 #include <cstdarg>
@@ -22,6 +23,13 @@ public:
 
     // True when the writer thread runs. Without the marker key logging stays off for the whole run.
     bool StartLog(const std::wstring& path);
+    // The log in a file the caller chose, on without the marker key; a relative path is taken from
+    // the current folder now, and missing folders are created. False when the file cannot be
+    // opened for appending: the log then stays off.
+    bool StartLogToFile(const std::wstring& path);
+    // True once the writer ended with lines it could not write (the file could not be opened).
+    bool LinesLost() const { return m_bLinesLost != 0; }
+    const std::wstring& Path() const { return m_path; }
     // printf-style narrow format ("%ws" for wide strings); returns the formatted character count
     // (negative when the message was cut at 499 characters), or 0 when the line was not accepted.
     int WriteLog(const char* format, ...);
@@ -41,10 +49,13 @@ private:
     void WriterLoop();
     bool WriteBatch(std::list<std::string>& batch);
     bool MarkerKeyExists() const;
+    void CreateLogFolder() const;
+    bool StartWriter();
 
     // Read without the lock by every caller of WriteLog, hence volatile 32-bit values.
     volatile LONG m_bEnabled = FALSE;
     volatile LONG m_bStop = FALSE;
+    volatile LONG m_bLinesLost = FALSE;
     FILE* m_file = nullptr; // only the writer thread touches it
     platform::KernelHandle m_hPermitEvent;
     platform::KernelHandle m_hQueueEvent;
@@ -61,6 +72,7 @@ private:
 LogWriter& GetLog();
 
 bool StartLog(const std::wstring& path);
+bool StartLogToFile(const std::wstring& path);
 // The compiler's format checking does not know "%ws", so it is not asked to check.
 int WriteLog(const char* format, ...);
 void StopLog();

@@ -117,6 +117,69 @@ TEST(CommandLine, PresenceIgnoresCaseValueLookupDoesNot) {
     EXPECT_EQ(GetSwitchValue(list, L"absent"), L"");
 }
 
+// The switches the start-up reads before its checks. Unlike the older value switches, these match
+// their names ignoring case: a deployment's /LOG= must not silently lose its log.
+TEST(CommandLine, StartupOptions) {
+    struct Case {
+        Args argv;
+        bool quiet;
+        bool logGiven;
+        const wchar_t* logPath;
+        bool restartGiven;
+        bool restartValid;
+        DWORD restartCode;
+    } cases[] = {
+        {{}, false, false, L"", false, true, 0},
+        {{L"/s"}, true, false, L"", false, true, 0},
+        {{L"-S"}, true, false, L"", false, true, 0},
+        {{L"/showsilent"}, true, false, L"", false, true, 0},
+        {{L"/DontPopMsgBox"}, true, false, L"", false, true, 0},
+        {{L"/dontpopmsgbox"}, true, false, L"", false, true, 0},
+        // Neither the log nor the restart code asks for silence; nor does a switch that merely begins with s.
+        {{L"/Log=C:\\a.log", L"/RestartExitCode=3010", L"/sx"}, false, true, L"C:\\a.log", true, true, 3010},
+        // The C runtime has already taken the quotes of /Log="C:\Deploy Logs\setup.log" away.
+        {{L"/s", L"/Log=C:\\Deploy Logs\\setup.log"},
+         true,
+         true,
+         L"C:\\Deploy Logs\\setup.log",
+         false,
+         true,
+         0},
+        {{L"/LOG=x.log"}, false, true, L"x.log", false, true, 0},
+        {{L"/Log", L"D:\\l.txt", L"/s"}, true, true, L"D:\\l.txt", false, true, 0},
+        {{L"/Log"}, false, true, L"", false, true, 0},
+        {{L"/Log="}, false, true, L"", false, true, 0},
+        // The first of two wins, as for every switch.
+        {{L"/Log=first", L"/Log=second"}, false, true, L"first", false, true, 0},
+        {{L"/restartexitcode=3010"}, false, false, L"", true, true, 3010},
+        {{L"/RestartExitCode=0"}, false, false, L"", true, true, 0},
+        {{L"/RestartExitCode=2147483647"}, false, false, L"", true, true, 2147483647u},
+        {{L"/RestartExitCode=2147483648"}, false, false, L"", true, false, 0},
+        {{L"/RestartExitCode=000000000003010"}, false, false, L"", true, true, 3010},
+        {{L"/RestartExitCode=000000000002147483648"}, false, false, L"", true, false, 0},
+        {{L"/RestartExitCode=99999999999"}, false, false, L"", true, false, 0},
+        {{L"/RestartExitCode="}, false, false, L"", true, false, 0},
+        {{L"/RestartExitCode", L"3010"}, false, false, L"", true, false, 0},
+        {{L"/RestartExitCode=301O"}, false, false, L"", true, false, 0},
+        {{L"/RestartExitCode=-1"}, false, false, L"", true, false, 0},
+        {{L"/RestartExitCode=+3010"}, false, false, L"", true, false, 0},
+        {{L"/RestartExitCode= 3010"}, false, false, L"", true, false, 0},
+        {{L"/RestartExitCode=0x0BC2"}, false, false, L"", true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Show(c.argv));
+        StartupOptions o = ReadStartupOptions(Build(c.argv));
+        EXPECT_EQ(o.quiet, c.quiet);
+        EXPECT_EQ(o.logGiven, c.logGiven);
+        EXPECT_EQ(o.logPath, c.logPath);
+        EXPECT_EQ(o.restartCodeGiven, c.restartGiven);
+        EXPECT_EQ(o.restartCodeValid, c.restartValid);
+        if (c.restartValid) {
+            EXPECT_EQ(o.restartExitCode, c.restartCode);
+        }
+    }
+}
+
 TEST(CommandLine, InstallFolderNormalisation) {
     struct Case {
         const wchar_t* in;

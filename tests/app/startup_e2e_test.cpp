@@ -1,6 +1,7 @@
 // Start-up of the installer: the system checks and refusals with their exit codes and messages, run
 // as real setup.exe processes, plus the version and oem.ini decisions on their own.
 #include "app/application.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ struct SetupRun {
     bool timedOut = false;
     DWORD exitCode = 0;
     std::vector<BoxSeen> boxes;
+    bool sawWindow = false; // any visible top-level window of the process, a box or not
 };
 
 std::wstring WindowText(HWND hwnd) {
@@ -57,6 +59,21 @@ BOOL CALLBACK MatchMessageBox(HWND hwnd, LPARAM param) {
     if (pid != s->pid || !::IsWindowVisible(hwnd) || ClassName(hwnd) != L"#32770") return TRUE;
     s->found = hwnd;
     return FALSE;
+}
+
+BOOL CALLBACK MatchVisibleWindow(HWND hwnd, LPARAM param) {
+    auto* s = reinterpret_cast<BoxSearch*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != s->pid || !::IsWindowVisible(hwnd)) return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+
+bool HasVisibleWindow(DWORD processId) {
+    BoxSearch search{processId, nullptr};
+    ::EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found != nullptr;
 }
 
 // A visible dialog-class window of the given process: what MessageBox creates.
@@ -104,6 +121,7 @@ SetupRun RunSetup(const std::wstring& exe, const std::wstring& folder,
             ::WaitForSingleObject(process.get(), 10000);
             break;
         }
+        if (HasVisibleWindow(pi.dwProcessId)) run.sawWindow = true;
         HWND box = FindMessageBox(pi.dwProcessId);
         if (!box || box == answered) continue;
         // The text controls may still be filling in right after the window shows.
@@ -135,6 +153,10 @@ struct InstallerCopy {
 void ExpectBoxes(const SetupRun& run, const std::vector<std::wstring>& texts) {
     // Without a display Wine shows no box at all: nothing here could fail.
     ASSERT_TRUE(HaveDisplay()) << "run the tests with an X display (make test starts one)";
+    // A run that shows no box shows no window at all: nothing else may wait for a click either.
+    if (texts.empty()) {
+        EXPECT_FALSE(run.sawWindow);
+    }
     ASSERT_EQ(run.boxes.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(run.boxes[i].caption, kCaption);
@@ -215,6 +237,42 @@ TEST(Startup, WindowsVersionDecision) {
         EXPECT_EQ(IsWinXPAndLater(c.version), c.supported) << std::hex << c.version;
 }
 
+// What the caller is told when several things happened at once: a refusal or a failure outranks a
+// needed restart, which outranks a log that could not be written.
+TEST(Startup, ExitCodePrecedence) {
+    StartupOptions none;
+    StartupOptions restart3010;
+    restart3010.restartCodeGiven = true;
+    restart3010.restartExitCode = 3010;
+    StartupOptions restart0 = restart3010;
+    restart0.restartExitCode = 0;
+    struct Case {
+        const char* what;
+        int code;
+        BOOL runResult;
+        bool restartNeeded;
+        const StartupOptions& options;
+        bool logFailed;
+        int expected;
+    } cases[] = {
+        {"installed", 0, 1, false, none, false, 0},
+        {"files wait, no switch: as before", 0, 1, true, none, false, 0},
+        {"files wait, switch", 0, 1, true, restart3010, false, 3010},
+        {"switch, nothing waits", 0, 1, false, restart3010, false, 0},
+        {"switch asks for 0", 0, 1, true, restart0, false, 0},
+        {"switch asks for 0, log lost", 0, 1, true, restart0, true, 6},
+        {"files wait and log lost", 0, 1, true, restart3010, true, 3010},
+        {"log lost", 0, 1, false, none, true, 6},
+        {"failed", 0, 0, true, restart3010, true, 2},
+        {"user left", 1, 0, true, restart3010, true, 1},
+        {"another instance", 3, 0, false, restart3010, true, 3},
+        {"restart pending", 5, 0, false, none, true, 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseExitCode(c.code, c.runResult, c.restartNeeded, c.options, c.logFailed), c.expected)
+            << c.what;
+}
+
 // The value is read from oem.ini in the current directory, not from the installer's folder.
 TEST(Startup, SilentByOemIni) {
     struct Case {
@@ -251,6 +309,31 @@ TEST(Startup, SilentByOemIni) {
     ::SetCurrentDirectoryW(previous);
 }
 
+// The messages of the log a run wrote (time stamps cut off), in order.
+std::vector<std::string> LogMessages(const std::wstring& path) {
+    std::vector<std::string> messages;
+    std::string text = ReadFileBytes(path);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        size_t blanks = line.find("  ");
+        messages.push_back(blanks == std::string::npos ? line : line.substr(blanks + 2));
+        pos = end + 2;
+    }
+    return messages;
+}
+
+bool Contains(const std::vector<std::string>& messages, const std::string& text) {
+    for (const auto& m : messages)
+        if (m.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A run that asks for silence has nobody to answer a box (a deployment tool running as SYSTEM):
+// the refusal is logged and the run ends at once with the same exit code. A double-click, and a
+// run with switches that ask for no silence, still see the box.
 TEST(StartupE2E, SecondInstanceExits3AndLeavesFirstAlone) {
     std::wstring suffix = std::to_wstring(::GetCurrentProcessId());
     std::wstring readyName = L"NorvaneStartupReady_" + suffix, quitName = L"NorvaneStartupQuit_" + suffix;
@@ -276,12 +359,44 @@ TEST(StartupE2E, SecondInstanceExits3AndLeavesFirstAlone) {
     ASSERT_EQ(::WaitForMultipleObjects(2, waits, FALSE, 60000), WAIT_OBJECT_0)
         << "the first instance did not start";
 
-    InstallerCopy installer(L"second");
-    SetupRun run = installer.Run();
-    ASSERT_TRUE(run.started);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 3u);
-    ExpectBoxes(run, {kSecondInstanceText});
+    struct Case {
+        const wchar_t* args;
+        const char* oemIni; // written into the current folder; null: none
+        bool box;
+    } cases[] = {
+        {L"", nullptr, true},
+        {L"/Log=\"LOGDIR\\Deploy Logs\\second.log\"", nullptr, true},
+        {L"/s /Log=\"LOGDIR\\Deploy Logs\\second.log\"", nullptr, false},
+        {L"/DontPopMsgBox", nullptr, false},
+        {L"", "[setup]\r\nSilent=1\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::WideToUtf8(c.args) + (c.oemIni ? " with oem.ini" : ""));
+        InstallerCopy installer(L"second");
+        if (c.oemIni) {
+            ASSERT_TRUE(WriteFileBytes(installer.folder + L"oem.ini", c.oemIni));
+        }
+        std::wstring args = c.args;
+        std::wstring logDir = installer.folder.substr(0, installer.folder.size() - 1);
+        size_t at = args.find(L"LOGDIR");
+        if (at != std::wstring::npos) args.replace(at, 6, logDir);
+        SetupRun run = installer.Run(args);
+        ASSERT_TRUE(run.started);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 3u);
+        if (c.box) {
+            ExpectBoxes(run, {kSecondInstanceText});
+        } else {
+            ExpectBoxes(run, {});
+        }
+        if (at == std::wstring::npos) continue;
+        // The log says why, and its last line says what the caller was told.
+        std::vector<std::string> log = LogMessages(installer.folder + L"Deploy Logs\\second.log");
+        ASSERT_FALSE(log.empty());
+        EXPECT_TRUE(Contains(log, "One instance is running"));
+        EXPECT_EQ(Contains(log, "silent run, message not shown:"), !c.box);
+        EXPECT_EQ(log.back(), "exit code:3");
+    }
 
     EXPECT_EQ(::WaitForSingleObject(holder.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
         << "the first instance ended";
@@ -295,22 +410,25 @@ TEST(StartupE2E, SecondInstanceExits3AndLeavesFirstAlone) {
 TEST(StartupE2E, RestartPendingService) {
     struct Case {
         bool createDisabled;
+        const wchar_t* args;
         DWORD exitCode;
         std::vector<std::wstring> boxes;
     } cases[] = {
-        {true, 5, {kRestartText}},
+        {true, L"", 5, {kRestartText}},
+        {true, L"/s", 5, {}},
         // No service: the start-up goes on and stops at the missing payload, silently.
-        {false, 2, {}},
+        {false, L"", 2, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.createDisabled ? "disabled service" : "no service");
+        SCOPED_TRACE(std::string(c.createDisabled ? "disabled service " : "no service ") +
+                     platform::WideToUtf8(c.args));
         EncryptedDiskService service;
         ASSERT_FALSE(service.Exists());
         if (c.createDisabled) {
             ASSERT_TRUE(service.CreateDisabled()) << ::GetLastError();
         }
         InstallerCopy installer(L"reboot");
-        SetupRun run = installer.Run();
+        SetupRun run = installer.Run(c.args);
         ASSERT_TRUE(run.started);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, c.exitCode);
@@ -322,22 +440,24 @@ TEST(StartupE2E, RestartPendingService) {
 TEST(StartupE2E, WindowsVersionInRealProcess) {
     struct Case {
         const wchar_t* wineVersion;
+        const wchar_t* args;
         DWORD shown; // what a program named setup.exe then sees: major | minor << 8
         std::vector<std::wstring> boxes;
     } cases[] = {
-        {L"win2k", 0x0005, {kOldSystemText}},
+        {L"win2k", L"", 0x0005, {kOldSystemText}},
+        {L"win2k", L"/s", 0x0005, {}},
         // Accepted systems go on to the missing payload: exit 2 as well, but without a message.
-        {L"winxp", 0x0105, {}},
-        {L"win2003", 0x0205, {}},
+        {L"winxp", L"", 0x0105, {}},
+        {L"win2003", L"", 0x0205, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(platform::WideToUtf8(c.wineVersion));
+        SCOPED_TRACE(platform::WideToUtf8(c.wineVersion) + " " + platform::WideToUtf8(c.args));
         WineVersionForSetup version(c.wineVersion);
         // First make sure the setting reaches a program of that name at all.
         SetupRun probe = InstallerCopy(L"version", TestBin(L"startup_version.exe")).Run();
         ASSERT_TRUE(probe.started);
         ASSERT_EQ(probe.exitCode, c.shown);
-        SetupRun run = InstallerCopy(L"version").Run();
+        SetupRun run = InstallerCopy(L"version").Run(c.args);
         ASSERT_TRUE(run.started);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 2u);

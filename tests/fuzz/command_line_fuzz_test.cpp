@@ -65,6 +65,13 @@ const wchar_t* const kTokens[] = {
     L"/d=C:\\x",
     L"/Reinstall=1",
     L"/reinstall=1",
+    L"/Log",
+    L"/LOG=",
+    L"/Log=C:\\Deploy Logs\\setup.log",
+    L"/RestartExitCode=3010",
+    L"/restartexitcode=",
+    L"/RestartExitCode=2147483648",
+    L"/RestartExitCode=0000000000000000000001",
     L"/Reinstall=",
     L"/StartMenuDirectory=",
     L"/StartMenuDirectory=Quillo",
@@ -202,6 +209,12 @@ void RunCommandLineCase(Rng& rng, CaseResult& result) {
     }
     if (list.empty()) result.Unexpected("no record for the program itself");
     ApplyCommandLine(list);
+    StartupOptions startup = ReadStartupOptions(list);
+    if (startup.restartCodeValid && startup.restartExitCode > 0x7FFFFFFF)
+        result.Unexpected("a restart exit code above 2147483647");
+    if (!startup.restartCodeGiven && !startup.restartCodeValid)
+        result.Unexpected("an absent restart code refused");
+    if (!startup.logGiven && !startup.logPath.empty()) result.Unexpected("a log path without /Log");
     HasSwitch(list, Guard().Wide(RandomToken(rng)));
     GetSwitchValue(list, Guard().Wide(RandomToken(rng)));
     std::wstring line;

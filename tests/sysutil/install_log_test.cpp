@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/string_util.h"
 #include "platform/unique_handle.h"
 #include "tests/support/test_env.h"
 
@@ -239,6 +240,7 @@ TEST(InstallLog, LockedFileKeepsLinesQueuedWithoutSpinning) {
     }
     EXPECT_GT(t.log.WriteLog("third"), 0);
     t.log.StopLog();
+    EXPECT_FALSE(t.log.LinesLost()) << "lines that waited for the file were written in the end";
     EXPECT_EQ(Messages(ReadFileBytes(t.path)), (std::vector<std::string>{"first", "second", "third"}));
 }
 
@@ -249,8 +251,58 @@ TEST(InstallLog, UncreatableFolderLosesLinesButStops) {
     ASSERT_TRUE(t.log.StartLog(t.path));
     EXPECT_GT(t.log.WriteLog("nowhere to go"), 0);
     t.log.StopLog();
+    EXPECT_TRUE(t.log.LinesLost());
     EXPECT_FALSE(FileExists(t.path));
     EXPECT_EQ(ReadFileBytes(t.folder.substr(0, t.folder.size() - 1)), "in the way");
+}
+
+// The administrator's file: written without any marker key, its folders created, a relative name
+// taken from the current folder at the start (the writer opens the file again for every batch).
+TEST(InstallLog, ChosenFileNeedsNoMarkerKey) {
+    ScratchLog t(false);
+    std::wstring chosen = t.folder + L"Deploy Logs\\deep\\setup.log";
+    ASSERT_TRUE(t.log.StartLogToFile(chosen));
+    EXPECT_GT(t.log.WriteLog("first %d", 1), 0);
+    t.log.StopLog();
+    EXPECT_FALSE(t.log.LinesLost());
+    EXPECT_EQ(Messages(ReadFileBytes(chosen)), std::vector<std::string>{"first 1"});
+
+    wchar_t previous[MAX_PATH] = {};
+    ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+    std::wstring here = MakeScratchDir(L"log_relative");
+    ASSERT_TRUE(::SetCurrentDirectoryW(here.c_str()));
+    ScratchLog r(false);
+    bool started = r.log.StartLogToFile(L"sub\\relative.log");
+    ::SetCurrentDirectoryW(previous);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(r.log.Path(), here + L"sub\\relative.log");
+    EXPECT_GT(r.log.WriteLog("after the folder changed"), 0);
+    r.log.StopLog();
+    EXPECT_EQ(Messages(ReadFileBytes(here + L"sub\\relative.log")),
+              std::vector<std::string>{"after the folder changed"});
+}
+
+// A file that cannot be written is known at the start: the log stays off and takes no line.
+TEST(InstallLog, ChosenFileThatCannotBeWrittenIsRefusedAtTheStart) {
+    std::wstring base = MakeScratchDir(L"log_refused");
+    ASSERT_TRUE(WriteFileBytes(base + L"blocker", "a file where a folder should be"));
+    ASSERT_TRUE(::CreateDirectoryW((base + L"folder").c_str(), nullptr));
+    const std::wstring paths[] = {
+        L"",                          // no name given
+        base + L"blocker\\setup.log", // its folder cannot be made
+        base + L"folder",             // a folder, not a file
+        base + L"folder\\",           // a folder name
+        base + L"bad\"quote.log",     // a name Windows refuses
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(platform::WideToUtf8(path));
+        ScratchLog t(true); // the marker does not matter for a chosen file
+        EXPECT_FALSE(t.log.StartLogToFile(path));
+        EXPECT_FALSE(t.log.IsEnabled());
+        EXPECT_EQ(t.log.WriteLog("nowhere"), 0);
+        t.log.StopLog();
+    }
+    EXPECT_EQ(ReadFileBytes(base + L"blocker"), "a file where a folder should be");
 }
 
 TEST(InstallLog, AnotherProcessPausesAndResumesTheLog) {
