@@ -218,6 +218,63 @@ listing=$(TZ=UTC 7z l -slt r1.7z)
 check "the empty folder is kept" 'printf "%s\n" "$listing" | grep -A4 "^Path = Tovra/emptydir$" | grep -q "^Attributes = D"'
 check "every entry has the time of SOURCE_DATE_EPOCH" '[ "$(printf "%s\n" "$listing" | grep "^Modified = " | sort -u)" = "Modified = 2023-11-14 22:13:20.0000000" ]'
 
+# The release stamp: the version resource from packet 0's setup.xml (a folder or a ready archive),
+# options over it, the icon replaced; signing afterwards and the packet block still work.
+mkdir -p p0v; cp -r p0/. p0v/
+printf '<config><office><info title="Sorbix 测试" version="3.2.0.1180"/></office></config>' > p0v/setup.xml
+(cd p0v && 7z a -t7z -bd ../p0v.7z . >/dev/null)
+/usr/bin/python3 -c '
+from PIL import Image
+Image.new("RGBA", (32, 32), (200, 30, 30, 255)).save("red.ico", sizes=[(16, 16), (32, 32)])'
+printf 'not an icon' > bad.ico
+"$mk" --stub "$stub" --out v1.exe p0v p1 >/dev/null
+"$mk" --stub "$stub" --out v2.exe p0v.7z p1 >/dev/null
+"$mk" --stub "$stub" --out v3.exe --version 4.5.6 --product Other --company "Maker Ltd" --description "The setup" \
+  --copyright "(C) 2026 Maker" --icon red.ico p0v p1 >/dev/null
+osslsigncode sign -certs cert.pem -key key.pem -in v3.exe -out v3s.exe >/dev/null
+readback() {
+  /usr/bin/python3 - "$1" "${2:-}" <<'PY'
+import pefile, struct, sys
+pe = pefile.PE(sys.argv[1])
+ff = pe.VS_FIXEDFILEINFO[0]
+print("fixed %d.%d.%d.%d" % (ff.FileVersionMS >> 16, ff.FileVersionMS & 0xFFFF, ff.FileVersionLS >> 16, ff.FileVersionLS & 0xFFFF))
+for fi in pe.FileInfo[0]:
+    for st in getattr(fi, "StringTable", []):
+        for k, v in st.entries.items():
+            print("%s=%s" % (k.decode(), v.decode()))
+if sys.argv[2]:
+    # The first icon group names exactly the .ico's images, in order.
+    ico = open(sys.argv[2], "rb").read()
+    images = []
+    for i in range(struct.unpack_from("<H", ico, 4)[0]):
+        size, offset = struct.unpack_from("<II", ico, 6 + 16 * i + 8)
+        images.append(ico[offset:offset + size])
+    res = {e.id: e for e in pe.DIRECTORY_ENTRY_RESOURCE.entries if e.id}
+    data = lambda e: pe.get_data(e.directory.entries[0].data.struct.OffsetToData, e.directory.entries[0].data.struct.Size)
+    group = data(res[14].directory.entries[0])
+    icons = {e.id: data(e) for e in res[3].directory.entries}
+    ids = [struct.unpack_from("<H", group, 6 + 14 * i + 12)[0] for i in range(struct.unpack_from("<H", group, 4)[0])]
+    print("icon " + ("same" if [icons[i] for i in ids] == images else "DIFFERENT"))
+PY
+}
+v1=$(readback v1.exe); v2=$(readback v2.exe); v3=$(readback v3s.exe red.ico)
+for want in "fixed 3.2.0.1180" "FileVersion=3.2.0.1180" "ProductVersion=3.2.0.1180" "ProductName=Sorbix 测试" \
+            "CompanyName=Norvane" "FileDescription=Sorbix 测试 Setup" "LegalCopyright=Copyright (C) Norvane" "OriginalFilename=v1.exe"; do
+  check "version from setup.xml: $want" 'printf "%s\n" "$v1" | grep -qxF "$want"'
+done
+check "version from a ready packet 0 alike" '[ "$v2" = "$(printf "%s\n" "$v1" | sed "s/v1.exe/v2.exe/")" ]'
+for want in "fixed 4.5.6.0" "FileVersion=4.5.6" "ProductName=Other" "CompanyName=Maker Ltd" "FileDescription=The setup" \
+            "LegalCopyright=(C) 2026 Maker" "OriginalFilename=v3.exe" "icon same"; do
+  check "options and icon, signed: $want" 'printf "%s\n" "$v3" | grep -qxF "$want"'
+done
+check "stamped and signed: the signature holds" 'osslsigncode verify -CAfile cert.pem v3s.exe 2>&1 | grep -q "Signature verification: ok"'
+check "stamped and signed: --verify" '"$mk" --verify v3s.exe >/dev/null'
+check "no version anywhere: packed without one, and said so" '"$mk" --stub "$stub" --out nov.exe p0 p1 2>&1 >/dev/null | grep -q "no version resource"'
+refuse "version not N.N.N.N" "$mk" --stub "$stub" --out refused.exe --version 1.2.x p0v p1
+refuse "version part over 65535" "$mk" --stub "$stub" --out refused.exe --version 1.70000 p0v p1
+refuse "not an icon" "$mk" --stub "$stub" --out refused.exe --icon bad.ico p0v p1
+refuse "missing icon" "$mk" --stub "$stub" --out refused.exe --icon nothere.ico p0v p1
+
 # --help prints the usage on standard output; wrong arguments print what was wrong and the usage on
 # standard error and exit 2, which no refusal of a build uses.
 help=$("$mk" --help 2>/dev/null); rc=$?

@@ -1,6 +1,7 @@
 // mkinstaller: builds an installer from the built setup.exe (the stub) and its packets.
 //
-//   mkinstaller --stub SETUP.EXE --out OUT.EXE PACKET0 PACKET1 [PACKET...]
+//   mkinstaller --stub SETUP.EXE --out OUT.EXE [--version V] [--product NAME] [--company NAME]
+//               [--description TEXT] [--copyright TEXT] [--icon FILE.ico] PACKET0 PACKET1 [PACKET...]
 //   mkinstaller --list INSTALLER.EXE
 //   mkinstaller --verify INSTALLER.EXE
 //   mkinstaller --help
@@ -34,6 +35,8 @@
 #include <vector>
 
 #include "packet_check.h"
+#include "pe_resources.h"
+#include "tinyxml.h"
 
 namespace fs = std::filesystem;
 
@@ -415,12 +418,69 @@ private:
     PeChecksum m_checksum;
 };
 
+// What the release stamp says; empty fields take their defaults (ReleaseStamp).
+struct StampOptions {
+    std::string version, product, company, description, copyright, icon;
+};
+
+// Packet 0's setup.xml: from the folder, or from the ready archive.
+std::string ReadSetupXml(const Packet& packet0) {
+    std::string text;
+    std::error_code ec;
+    if (fs::is_directory(packet0.source, ec)) {
+        std::ifstream in(packet0.source + "/setup.xml", std::ios::binary);
+        if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+        const MappedFile archive(packet0.file);
+        packet_check::ReadEntry(archive.data(), archive.size(), L"setup.xml", text);
+    }
+    return text;
+}
+
+// The version resource's fields: options first, then setup.xml's <info version= title=>, then
+// defaults. No version at all: no version resource (said on standard error).
+bool ReleaseStamp(const StampOptions& options, const Packet& packet0, const std::string& outPath,
+                  pe_resources::VersionInfo& info) {
+    std::string version = options.version, title;
+    TiXmlDocument doc;
+    const std::string xml = ReadSetupXml(packet0);
+    // As the installer reads it (engine/setup_config.cpp): the encoding detected, errors as no document.
+    if (!xml.empty() && (doc.Parse(xml.c_str(), nullptr, TIXML_DEFAULT_ENCODING), !doc.Error()) &&
+        doc.RootElement()) {
+        const TiXmlElement* office = doc.RootElement()->FirstChildElement("office");
+        const TiXmlElement* infoElement = office ? office->FirstChildElement("info") : nullptr;
+        if (infoElement) {
+            if (version.empty() && infoElement->Attribute("version"))
+                version = infoElement->Attribute("version");
+            if (infoElement->Attribute("title")) title = infoElement->Attribute("title");
+        }
+    }
+    if (version.empty()) {
+        fprintf(stderr,
+                "mkinstaller: no version resource: packet 0's setup.xml has no <info version=...> and "
+                "--version was not given\n");
+        return false;
+    }
+    if (!pe_resources::ParseVersion(version, info))
+        throw Refusal("version \"" + version + "\" (" +
+                      (options.version.empty() ? "from setup.xml" : "--version") +
+                      ") is not N.N.N.N with numbers up to 65535");
+    info.product = !options.product.empty() ? options.product : !title.empty() ? title : "NorvaneSorbix";
+    info.company = !options.company.empty() ? options.company : "Norvane";
+    info.description = !options.description.empty() ? options.description : info.product + " Setup";
+    info.copyright = !options.copyright.empty() ? options.copyright : "Copyright (C) " + info.company;
+    info.originalName = fs::path(outPath).filename().string();
+    return true;
+}
+
 int Build(const std::string& stubPath, const std::string& outPath, const std::vector<std::string>& sources,
-          const Normalize& normalize) {
+          const Normalize& normalize, const StampOptions& stampOptions) {
     if (sources.size() > kMaxPackets)
         throw Refusal(std::to_string(sources.size()) + " packets given; the block holds at most 65535");
     std::vector<unsigned char> stub = ReadWholeFile(stubPath);
-    const PeLayout pe = ParseStub(stub, stubPath);
+    PeLayout pe = ParseStub(stub, stubPath);
+    std::vector<unsigned char> icon;
+    if (!stampOptions.icon.empty()) icon = ReadWholeFile(stampOptions.icon);
 
     Cleanup cleanup;
     std::string tmpl = (fs::temp_directory_path() / "mkinstaller.XXXXXX").string();
@@ -461,13 +521,23 @@ int Build(const std::string& stubPath, const std::string& outPath, const std::ve
             throw Refusal("packet " + std::to_string(i) + " (" + p.source + "): " + problem);
     }
 
+    stub.resize(pe.lastSectionEnd); // an old packet block or signature is dropped
+    pe_resources::VersionInfo version;
+    const bool stamped = ReleaseStamp(stampOptions, packets[0], outPath, version);
+    if (stamped || !icon.empty()) {
+        const std::string problem = pe_resources::Stamp(stub, stamped ? &version : nullptr, icon);
+        if (!problem.empty())
+            throw Refusal("cannot stamp the release into " + stubPath + ": " + problem +
+                          (stampOptions.icon.empty() ? "" : " (icon " + stampOptions.icon + ")"));
+        pe = ParseStub(stub, stubPath);
+    }
+
     const uint64_t blockOffset = pe.lastSectionEnd;
     uint64_t total = blockOffset + 6;
     for (const Packet& p : packets)
         total += 8 + p.size;
     if (total > kMaxFileSize) throw Refusal("the installer would be larger than 4 GiB");
 
-    stub.resize(pe.lastSectionEnd); // an old packet block or signature is dropped
     PutLe32(&stub[pe.peHeader + 8], static_cast<uint32_t>(blockOffset));
     PutLe32(&stub[pe.checksumField], 0);
     if (pe.securityEntry) memset(&stub[pe.securityEntry], 0, 8); // a signature there no longer fits
@@ -515,6 +585,7 @@ int Build(const std::string& stubPath, const std::string& outPath, const std::ve
     cleanup.tempOut.clear();
     printf("%s: %zu packets, block at offset %llu\n", outPath.c_str(), packets.size(),
            static_cast<unsigned long long>(blockOffset));
+    if (stamped) printf("version %s, %s\n", version.version.c_str(), version.product.c_str());
     return 0;
 }
 
@@ -612,6 +683,11 @@ const char kUsageDetails[] =
     "  names equal but for case, paths too long for the default install folder, encryption and\n"
     "  methods the installer does not read are refused.\n"
     "  SOURCE_DATE_EPOCH=SECONDS packs folders with that time: the same content, the same bytes.\n"
+    "The version resource and icon written into OUT.EXE (options before the packets):\n"
+    "  --version N.N.N.N  (default: packet 0's setup.xml, <info version=...>)\n"
+    "  --product NAME     (default: its <info title=...>)   --company NAME  (default: Norvane)\n"
+    "  --description TEXT (default: NAME Setup)   --copyright TEXT (default: Copyright (C) COMPANY)\n"
+    "  --icon FILE.ico    replaces the installer's icon\n"
     "--list prints the packet block of an installer and checks each packet's CRC-32.\n"
     "--verify does what --list does and checks every packet as packing does (signed or not).\n"
     "Exit status: 0 done, 1 refused, a damaged packet or not verified, 2 wrong arguments.\n";
@@ -627,6 +703,7 @@ int main(int argc, char** argv) {
     InitCrcTable();
     setlocale(LC_CTYPE, "C.UTF-8"); // the case comparison of names
     std::string stub, out, list, verify;
+    StampOptions stamp;
     std::vector<std::string> packets;
     try {
         for (int i = 1; i < argc; ++i) {
@@ -643,6 +720,18 @@ int main(int argc, char** argv) {
                 list = value();
             else if (a == "--verify")
                 verify = value();
+            else if (a == "--version")
+                stamp.version = value();
+            else if (a == "--product")
+                stamp.product = value();
+            else if (a == "--company")
+                stamp.company = value();
+            else if (a == "--description")
+                stamp.description = value();
+            else if (a == "--copyright")
+                stamp.copyright = value();
+            else if (a == "--icon")
+                stamp.icon = value();
             else if (a == "--help" || a == "-h") {
                 fputs(kUsageLines, stdout);
                 fputs(kUsageDetails, stdout);
@@ -678,7 +767,7 @@ int main(int argc, char** argv) {
             normalize.on = true;
             normalize.time = value;
         }
-        return Build(stub, out, packets, normalize);
+        return Build(stub, out, packets, normalize, stamp);
     } catch (const UsageError& e) {
         fprintf(stderr, "mkinstaller: %s\n", e.what());
         fputs(kUsageLines, stderr);

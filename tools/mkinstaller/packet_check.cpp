@@ -133,6 +133,40 @@ Z7_COM7F_IMF(CTestCallback::SetOperationResult(Int32 result)) {
     return S_OK;
 }
 
+// Hands one entry's bytes to a memory stream; the entries decoded before it in its solid block are
+// asked for too (to be skipped) and get no stream.
+class CEntryCallback final : public IArchiveExtractCallback, public CMyUnknownImp {
+    Z7_IFACES_IMP_UNK_1(IArchiveExtractCallback)
+    Z7_IFACE_COM7_IMP(IProgress)
+
+public:
+    CEntryCallback(ISequentialOutStream* out, UInt32 index) : m_out(out), m_index(index) {}
+    CMyComPtr<ISequentialOutStream> m_out;
+    UInt32 m_index;
+    Int32 m_result = 0;
+};
+
+Z7_COM7F_IMF(CEntryCallback::SetTotal(UInt64)) {
+    return S_OK;
+}
+Z7_COM7F_IMF(CEntryCallback::SetCompleted(const UInt64*)) {
+    return S_OK;
+}
+Z7_COM7F_IMF(CEntryCallback::GetStream(UInt32 index, ISequentialOutStream** outStream, Int32 mode)) {
+    *outStream = nullptr;
+    if (index != m_index || mode != NArchive::NExtract::NAskMode::kExtract) return S_OK;
+    *outStream = m_out;
+    m_out->AddRef();
+    return S_OK;
+}
+Z7_COM7F_IMF(CEntryCallback::PrepareOperation(Int32)) {
+    return S_OK;
+}
+Z7_COM7F_IMF(CEntryCallback::SetOperationResult(Int32 result)) {
+    if (result != NArchive::NExtract::NOperationResult::kOK) m_result = result;
+    return S_OK;
+}
+
 std::string DecodeFailure(Int32 result, const std::string& method) {
     namespace R = NArchive::NExtract::NOperationResult;
     switch (result) {
@@ -190,6 +224,31 @@ bool FromUtf8(const std::string& text, std::wstring& out) {
         i += static_cast<size_t>(extra) + 1;
     }
     return true;
+}
+
+bool ReadEntry(const unsigned char* data, size_t size, const std::wstring& name, std::string& out) {
+    CMyComPtr<IInArchive> archive = new NArchive::N7z::CHandler;
+    CBufInStream* streamSpec = new CBufInStream;
+    CMyComPtr<IInStream> stream = streamSpec;
+    streamSpec->Init(data, size);
+    UInt32 count = 0;
+    if (archive->Open(stream, &kMaxCheckStartPosition, nullptr) != S_OK ||
+        archive->GetNumberOfItems(&count) != S_OK)
+        return false;
+    for (UInt32 i = 0; i < count; ++i) {
+        NWindows::NCOM::CPropVariant path;
+        archive->GetProperty(i, kpidPath, &path);
+        if (path.vt != VT_BSTR || Upper(path.bstrVal) != Upper(name)) continue;
+        CDynBufSeqOutStream* outSpec = new CDynBufSeqOutStream;
+        outSpec->Init();
+        CMyComPtr<ISequentialOutStream> outStream = outSpec;
+        CEntryCallback* callbackSpec = new CEntryCallback(outStream, i);
+        CMyComPtr<IArchiveExtractCallback> callback = callbackSpec;
+        if (archive->Extract(&i, 1, 0, callback) != S_OK || callbackSpec->m_result != 0) return false;
+        out.assign(reinterpret_cast<const char*>(outSpec->GetBuffer()), outSpec->GetSize());
+        return true;
+    }
+    return false;
 }
 
 std::string ReadableMethods() {

@@ -22,6 +22,10 @@ std::string CheckNames(const std::vector<Entry>& entries, bool checkLength);
 // the installer does not read, then decodes every entry and checks its CRC. Empty when all is fine.
 std::string CheckArchive(const unsigned char* data, size_t size, bool checkLength);
 
+// The bytes of the entry `name` (compared ignoring case) of a 7z archive; false when it has none or
+// it does not decode.
+bool ReadEntry(const unsigned char* data, size_t size, const std::wstring& name, std::string& out);
+
 // The methods and filters the installer reads, as 7-Zip names them ("LZMA, LZMA2, ...").
 std::string ReadableMethods();
 
