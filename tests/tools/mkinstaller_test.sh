@@ -197,13 +197,18 @@ check "--list does not decode" '"$mk" --list recrc.exe >/dev/null'
 
 # SOURCE_DATE_EPOCH: the same content from two copies with other times and permissions packs to the
 # same bytes, every entry stamped with that time; empty folders are kept as folder entries.
+# Packet 0 with a version, for the stamp below.
+mkdir -p p0v; cp -r p0/. p0v/
+printf '<config><office><info title="Sorbix 测试" version="3.2.0.1180"/></office></config>' > p0v/setup.xml
 for copy in c1 c2; do cp -r p1 $copy; mkdir -p $copy/Tovra/emptydir; done
 touch -d '2001-02-03 04:05:06' $(find c1); chmod -R g+w c2; touch $(find c2)
-SOURCE_DATE_EPOCH=1700000000 "$mk" --stub "$stub" --out r1.exe p0 c1 >/dev/null
-SOURCE_DATE_EPOCH=1700000000 "$mk" --stub "$stub" --out r2.exe p0 c2 >/dev/null
+mkdir -p o1 o2 # the same output name: it is stamped into the version resource
+SOURCE_DATE_EPOCH=1700000000 "$mk" --stub "$stub" --out o1/r.exe p0v c1 >/dev/null
+SOURCE_DATE_EPOCH=1700000000 "$mk" --stub "$stub" --out o2/r.exe p0v c2 >/dev/null
+cp o1/r.exe r1.exe
 "$mk" --stub "$stub" --out plain1.exe p0 c1 >/dev/null
 "$mk" --stub "$stub" --out plain2.exe p0 c2 >/dev/null
-check "two copies, SOURCE_DATE_EPOCH: same bytes" 'cmp -s r1.exe r2.exe'
+check "two copies, SOURCE_DATE_EPOCH: same bytes" 'cmp -s o1/r.exe o2/r.exe'
 check "two copies without it: the times differ" '! cmp -s plain1.exe plain2.exe'
 /usr/bin/python3 - r1.exe <<'PY' > r1.7z
 import struct, sys
@@ -220,8 +225,6 @@ check "every entry has the time of SOURCE_DATE_EPOCH" '[ "$(printf "%s\n" "$list
 
 # The release stamp: the version resource from packet 0's setup.xml (a folder or a ready archive),
 # options over it, the icon replaced; signing afterwards and the packet block still work.
-mkdir -p p0v; cp -r p0/. p0v/
-printf '<config><office><info title="Sorbix 测试" version="3.2.0.1180"/></office></config>' > p0v/setup.xml
 (cd p0v && 7z a -t7z -bd ../p0v.7z . >/dev/null)
 /usr/bin/python3 -c '
 from PIL import Image
