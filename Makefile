@@ -25,7 +25,7 @@ $(BUILD)/ship/build.ninja: | deps
 
 $(BUILD)/host/build.ninja: | deps
 	@cmake -S . -B $(BUILD)/host $(GENERATOR) -DINSTALLER_KIND=host -DCMAKE_BUILD_TYPE=Release \
-	  -DNORVANE_BIN_DIR=$(BIN) >/dev/null
+	  -DDEPS_DIR=$(DEPS) -DNORVANE_BIN_DIR=$(BIN) >/dev/null
 
 # The tests link the ship build's libraries (cmake/Libraries.cmake).
 $(BUILD)/test/build.ninja: | deps

@@ -9,6 +9,7 @@ APT_PACKAGES=(
   wine wine32:i386 wine64
   xvfb xauth xdotool x11-utils imagemagick
   p7zip-full osslsigncode openssl python3-pil python3-xlib
+  libarchive-tools python3-py7zr python3-pefile
   fonts-wqy-microhei
   googletest
 )

@@ -127,7 +127,8 @@ TEST_F(SkinviewLayout, DumpListsEveryElementWithItsPlaceAndState) {
           "body id=0 rect=0,20,200,90 state=0x0", "  dlg id=11 rect=10,30,60,60 state=0x4",
           "    dlg id=12 rect=15,35,55,55 state=0x3", "  dlg id=13 rect=100,30,150,60 state=0x8",
           "footer id=0 rect=0,90,200,100 state=0x0"}},
-        {L"--hover 10 --disable 10", // disabling drops the hover look, as the window does
+        {L"--hide 13 --show 13", plain}, // in order, as the window would
+        {L"--hover 10 --disable 10",     // disabling drops the hover look, as the window does
          {"header id=0 rect=0,0,200,20 state=0x0", "  dlg id=10 rect=5,5,15,15 state=0x10",
           "body id=0 rect=0,20,200,90 state=0x0", "  dlg id=11 rect=10,30,60,60 state=0x0",
           "    dlg id=12 rect=15,35,55,55 state=0x0", "  dlg id=13 rect=100,30,150,60 state=0x0",
@@ -286,7 +287,7 @@ TEST_F(SkinviewLayout, RealWindowsAreOutlinedAndCheckChangesACheckBox) {
     const COLORREF magenta = RGB(0xFF, 0, 0xFF), white = RGB(255, 255, 255);
     std::vector<std::vector<COLORREF>> checkPixels;
     RECT check = {};
-    for (const wchar_t* options : {L"", L"--check 53"}) {
+    for (const wchar_t* options : {L"", L"--check 53", L"--show 51"}) {
         DeleteFileW((dir + L"controls.png").c_str());
         RunResult run =
             RunSkinview(dir, L"--layout controls.xml --png controls.png --dump " + std::wstring(options));
@@ -298,11 +299,15 @@ TEST_F(SkinviewLayout, RealWindowsAreOutlinedAndCheckChangesACheckBox) {
         ASSERT_GT(check.right, check.left) << run.out;
         Picture picture = LoadPng(dir + L"controls.png");
         ASSERT_TRUE(picture.Loaded());
-        // A one-pixel outline where the real window would be; nothing for the one under a hidden dlg.
+        // A one-pixel outline where the real window would be; nothing for the one under a hidden dlg
+        // until --show shows the dlg.
+        const bool shown = std::wstring(options) == L"--show 51";
         EXPECT_EQ(picture.At(20, 10), magenta);
         EXPECT_EQ(picture.At(59, 29), magenta);
         EXPECT_EQ(picture.At(40, 20), white);
-        EXPECT_EQ(picture.At(70, 10), white);
+        EXPECT_EQ(picture.At(70, 10), shown ? magenta : white) << options;
+        EXPECT_EQ(picture.At(109, 29), shown ? magenta : white) << options;
+        if (shown) continue;
         std::vector<COLORREF> pixels;
         for (int y = check.top; y < check.bottom; ++y)
             for (int x = check.left; x < check.right; ++x)

@@ -1,16 +1,22 @@
 // mkinstaller: builds an installer from the built setup.exe (the stub) and its packets.
 //
-//   mkinstaller --stub SETUP.EXE --out OUT.EXE PACKET0 PACKET1 [PACKET...]
+//   mkinstaller --stub SETUP.EXE --out OUT.EXE [--version V] [--product NAME] [--company NAME]
+//               [--description TEXT] [--copyright TEXT] [--icon FILE.ico] PACKET0 PACKET1 [PACKET...]
 //   mkinstaller --list INSTALLER.EXE
+//   mkinstaller --verify INSTALLER.EXE
 //   mkinstaller --help
 //
 // A PACKET is a folder, compressed here with 7-Zip's command line (LZMA, solid; .exe .dll .sys
-// through BCJ2), or a ready .7z file taken byte for byte. The packet block ("zzd.", count, then per
+// through BCJ2; empty folders kept), or a ready .7z file taken byte for byte. Every packet is checked
+// as the installer will read it (packet_check.h) before anything is written. With SOURCE_DATE_EPOCH
+// set, folders are packed with that time and fixed permissions on every entry, so that the same
+// content gives the same installer from any checkout. The packet block ("zzd.", count, then per
 // packet its size, CRC-32 and data) goes right after the stub's last section; its offset goes into
 // the PE header's TimeDateStamp, which is where the installer looks for it.
 // Exit status: 0 done, 1 refused (the message names the cause) or --list found a damaged packet,
 // 2 wrong arguments (the usage follows the message).
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,12 +26,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "packet_check.h"
+#include "pe_resources.h"
+#include "tinyxml.h"
 
 namespace fs = std::filesystem;
 
@@ -143,22 +154,6 @@ PeLayout ParseStub(const std::vector<unsigned char>& f, const std::string& name)
     return pe;
 }
 
-// A relative path that Windows can create: 7-Zip stores names as given, the installer writes them.
-void CheckWindowsName(const std::string& rel, const std::string& folder) {
-    const std::string bad = "\\:*?\"<>|";
-    size_t start = 0;
-    while (start <= rel.size()) {
-        size_t end = rel.find('/', start);
-        if (end == std::string::npos) end = rel.size();
-        const std::string part = rel.substr(start, end - start);
-        bool ok = !part.empty() && part.front() != ' ' && part.back() != ' ' && part.back() != '.';
-        for (unsigned char c : part)
-            if (c < 0x20 || bad.find(static_cast<char>(c)) != std::string::npos) ok = false;
-        if (!ok) throw Refusal("folder " + folder + ": \"" + rel + "\" is not a name Windows can take");
-        start = end + 1;
-    }
-}
-
 bool IsExecutableName(const std::string& rel) {
     const size_t dot = rel.rfind('.');
     if (dot == std::string::npos || rel.find('/', dot) != std::string::npos) return false;
@@ -199,11 +194,56 @@ void WriteList(const std::string& path, const std::vector<std::string>& names) {
     if (!out) throw Refusal("cannot write " + path);
 }
 
-// Files only (7-Zip gets explicit names, so it stores no folder items), in byte order of their
-// paths, so that the same folder always gives the same archive layout.
-void CompressFolder(const std::string& folder, const std::string& archive, const std::string& work,
-                    int index) {
-    std::vector<std::string> plain, executables;
+// The time and permissions every entry gets with SOURCE_DATE_EPOCH; unset: the files' own.
+struct Normalize {
+    bool on = false;
+    int64_t time = 0;
+};
+
+void SetTime(const std::string& path, int64_t time) {
+    const struct timespec times[2] = {{static_cast<time_t>(time), 0}, {static_cast<time_t>(time), 0}};
+    if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        throw Refusal("cannot set the time of " + path + ": " + strerror(errno));
+}
+
+// A copy of the folder's entries under `stage` with one time and fixed permissions (rw-r--r--, and
+// rwxr-xr-x for folders and files that anyone may execute): what git and umask leave differently on
+// two checkouts no longer reaches the archive.
+void StageFolder(const std::string& folder, const std::vector<std::string>& files,
+                 const std::vector<std::string>& dirs, const std::string& stage, int64_t time) {
+    std::error_code ec;
+    fs::create_directories(stage, ec);
+    for (const auto& d : dirs)
+        fs::create_directories(stage + "/" + d, ec);
+    for (const auto& f : files) {
+        const fs::path target = stage + "/" + f;
+        fs::create_directories(target.parent_path(), ec);
+        if (!fs::copy_file(folder + "/" + f, target, ec))
+            throw Refusal("cannot copy " + folder + "/" + f + ": " + ec.message());
+        const bool exec =
+            (fs::status(folder + "/" + f).permissions() & fs::perms::others_exec) != fs::perms::none;
+        chmod(target.c_str(), exec ? 0755 : 0644);
+        SetTime(target.string(), time);
+    }
+    // Folders last, deepest first: writing into a folder changes its time.
+    std::vector<std::string> all;
+    for (fs::recursive_directory_iterator it(stage), end; it != end; ++it)
+        if (it->is_directory()) all.push_back(it->path().string());
+    std::sort(all.rbegin(), all.rend());
+    all.push_back(stage);
+    for (const auto& d : all) {
+        chmod(d.c_str(), 0755);
+        SetTime(d, time);
+    }
+}
+
+// Files, and folders without entries (the installer creates them), in byte order of their paths, so
+// that the same folder always gives the same archive layout. 7-Zip gets explicit names, so it stores
+// no item for a folder that holds something: the installer makes those on the way to their files.
+void CompressFolder(const std::string& folder, const std::string& label, const std::string& archive,
+                    const std::string& work, int index, const Normalize& normalize) {
+    std::vector<std::string> plain, executables, emptyDirs;
+    std::vector<packet_check::Entry> entries;
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end;
     if (ec) throw Refusal("cannot read folder " + folder + ": " + ec.message());
@@ -212,20 +252,41 @@ void CompressFolder(const std::string& folder, const std::string& archive, const
         const fs::path p = it->path();
         const std::string rel = fs::relative(p, folder).generic_string();
         const fs::file_status st = it->symlink_status();
-        if (fs::is_directory(st)) continue;
+        packet_check::Entry entry;
+        if (!packet_check::FromUtf8(rel, entry.path))
+            throw Refusal("folder " + folder + ": \"" + rel + "\" is not a UTF-8 name");
+        entry.isDir = fs::is_directory(st);
+        entries.push_back(entry);
+        if (entry.isDir) {
+            if (fs::is_empty(p, ec)) emptyDirs.push_back(rel);
+            continue;
+        }
         if (!fs::is_regular_file(st))
             throw Refusal("folder " + folder + ": \"" + rel +
                           "\" is not a regular file (links and devices are refused)");
-        CheckWindowsName(rel, folder);
         (IsExecutableName(rel) ? executables : plain).push_back(rel);
     }
     if (plain.empty() && executables.empty()) throw Refusal("folder " + folder + " holds no files");
+    const std::string names = packet_check::CheckNames(entries, index >= 1);
+    if (!names.empty()) throw Refusal("packet " + std::to_string(index) + " (" + label + "): " + names);
     std::sort(plain.begin(), plain.end());
     std::sort(executables.begin(), executables.end());
+    std::sort(emptyDirs.begin(), emptyDirs.end());
+    plain.insert(plain.end(), emptyDirs.begin(), emptyDirs.end());
+
+    std::string source = folder;
+    if (normalize.on) {
+        source = work + "/stage" + std::to_string(index);
+        std::vector<std::string> files = plain;
+        files.resize(plain.size() - emptyDirs.size());
+        files.insert(files.end(), executables.begin(), executables.end());
+        StageFolder(folder, files, emptyDirs, source, normalize.time);
+    }
 
     const std::string sz = SevenZipProgram();
-    const std::vector<std::string> common = {sz,   "a",         "-t7z",   "-bd",    "-bsp0",
-                                             "-y", "-scsUTF-8", "-ms=on", "-mf=off"};
+    std::vector<std::string> common = {sz,   "a",         "-t7z",   "-bd",    "-bsp0",
+                                       "-y", "-scsUTF-8", "-ms=on", "-mf=off"};
+    if (normalize.on) common.insert(common.end(), {"-mtc=off", "-mta=off", "-mtm=on"});
     // Two passes into one archive: ordinary files in one LZMA solid block, executables in a BCJ2 block.
     const std::vector<std::pair<const std::vector<std::string>*, std::vector<std::string>>> passes = {
         {&plain, {"-m0=LZMA"}},
@@ -240,11 +301,44 @@ void CompressFolder(const std::string& folder, const std::string& archive, const
         args.insert(args.end(), methods.begin(), methods.end());
         args.push_back(archive);
         args.push_back("@" + list);
-        const int rc = RunIn(folder, args);
+        const int rc = RunIn(source, args);
         if (rc != 0)
             throw Refusal("7-Zip (" + sz + ") could not make the archive of folder " + folder +
                           " (exit status " + std::to_string(rc) + ")");
     }
+}
+
+// A file mapped read-only for the archive checks (packets can be large; nothing is copied).
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0) throw Refusal("cannot read " + path + ": " + strerror(errno));
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && st.st_size > 0) {
+            m_size = static_cast<size_t>(st.st_size);
+            void* p = mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+            m_data = p == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(p);
+        }
+        close(fd);
+        if (!m_data && m_size) throw Refusal("cannot map " + path + ": " + strerror(errno));
+    }
+    ~MappedFile() {
+        if (m_data) munmap(const_cast<unsigned char*>(m_data), m_size);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    const unsigned char* data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    const unsigned char* m_data = nullptr;
+    size_t m_size = 0;
+};
+
+// Packet 0 goes into a temporary folder of unknown length; packet 1 and later into the install folder.
+std::string CheckPacketData(const unsigned char* data, size_t size, size_t index) {
+    return packet_check::CheckArchive(data, size, index >= 1);
 }
 
 struct Packet {
@@ -324,11 +418,69 @@ private:
     PeChecksum m_checksum;
 };
 
-int Build(const std::string& stubPath, const std::string& outPath, const std::vector<std::string>& sources) {
+// What the release stamp says; empty fields take their defaults (ReleaseStamp).
+struct StampOptions {
+    std::string version, product, company, description, copyright, icon;
+};
+
+// Packet 0's setup.xml: from the folder, or from the ready archive.
+std::string ReadSetupXml(const Packet& packet0) {
+    std::string text;
+    std::error_code ec;
+    if (fs::is_directory(packet0.source, ec)) {
+        std::ifstream in(packet0.source + "/setup.xml", std::ios::binary);
+        if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+        const MappedFile archive(packet0.file);
+        packet_check::ReadEntry(archive.data(), archive.size(), L"setup.xml", text);
+    }
+    return text;
+}
+
+// The version resource's fields: options first, then setup.xml's <info version= title=>, then
+// defaults. No version at all: no version resource (said on standard error).
+bool ReleaseStamp(const StampOptions& options, const Packet& packet0, const std::string& outPath,
+                  pe_resources::VersionInfo& info) {
+    std::string version = options.version, title;
+    TiXmlDocument doc;
+    const std::string xml = ReadSetupXml(packet0);
+    // As the installer reads it (engine/setup_config.cpp): the encoding detected, errors as no document.
+    if (!xml.empty() && (doc.Parse(xml.c_str(), nullptr, TIXML_DEFAULT_ENCODING), !doc.Error()) &&
+        doc.RootElement()) {
+        const TiXmlElement* office = doc.RootElement()->FirstChildElement("office");
+        const TiXmlElement* infoElement = office ? office->FirstChildElement("info") : nullptr;
+        if (infoElement) {
+            if (version.empty() && infoElement->Attribute("version"))
+                version = infoElement->Attribute("version");
+            if (infoElement->Attribute("title")) title = infoElement->Attribute("title");
+        }
+    }
+    if (version.empty()) {
+        fprintf(stderr,
+                "mkinstaller: no version resource: packet 0's setup.xml has no <info version=...> and "
+                "--version was not given\n");
+        return false;
+    }
+    if (!pe_resources::ParseVersion(version, info))
+        throw Refusal("version \"" + version + "\" (" +
+                      (options.version.empty() ? "from setup.xml" : "--version") +
+                      ") is not N.N.N.N with numbers up to 65535");
+    info.product = !options.product.empty() ? options.product : !title.empty() ? title : "NorvaneSorbix";
+    info.company = !options.company.empty() ? options.company : "Norvane";
+    info.description = !options.description.empty() ? options.description : info.product + " Setup";
+    info.copyright = !options.copyright.empty() ? options.copyright : "Copyright (C) " + info.company;
+    info.originalName = fs::path(outPath).filename().string();
+    return true;
+}
+
+int Build(const std::string& stubPath, const std::string& outPath, const std::vector<std::string>& sources,
+          const Normalize& normalize, const StampOptions& stampOptions) {
     if (sources.size() > kMaxPackets)
         throw Refusal(std::to_string(sources.size()) + " packets given; the block holds at most 65535");
     std::vector<unsigned char> stub = ReadWholeFile(stubPath);
-    const PeLayout pe = ParseStub(stub, stubPath);
+    PeLayout pe = ParseStub(stub, stubPath);
+    std::vector<unsigned char> icon;
+    if (!stampOptions.icon.empty()) icon = ReadWholeFile(stampOptions.icon);
 
     Cleanup cleanup;
     std::string tmpl = (fs::temp_directory_path() / "mkinstaller.XXXXXX").string();
@@ -356,12 +508,28 @@ int Build(const std::string& stubPath, const std::string& outPath, const std::ve
         Packet& p = packets[i];
         if (p.file.empty()) {
             p.file = cleanup.workDir + "/packet" + std::to_string(i) + ".7z";
-            CompressFolder(fs::absolute(p.source).string(), p.file, cleanup.workDir, static_cast<int>(i));
+            CompressFolder(fs::absolute(p.source).string(), p.source, p.file, cleanup.workDir,
+                           static_cast<int>(i), normalize);
             if (!Has7zSignature(p.file)) throw Refusal("7-Zip made no 7z archive of folder " + p.source);
         }
         MeasurePacket(p);
         if (p.size > kMaxPacketSize)
             throw Refusal("packet " + std::to_string(i) + " (" + p.source + ") is larger than 4 GiB");
+        const MappedFile archive(p.file);
+        const std::string problem = CheckPacketData(archive.data(), archive.size(), i);
+        if (!problem.empty())
+            throw Refusal("packet " + std::to_string(i) + " (" + p.source + "): " + problem);
+    }
+
+    stub.resize(pe.lastSectionEnd); // an old packet block or signature is dropped
+    pe_resources::VersionInfo version;
+    const bool stamped = ReleaseStamp(stampOptions, packets[0], outPath, version);
+    if (stamped || !icon.empty()) {
+        const std::string problem = pe_resources::Stamp(stub, stamped ? &version : nullptr, icon);
+        if (!problem.empty())
+            throw Refusal("cannot stamp the release into " + stubPath + ": " + problem +
+                          (stampOptions.icon.empty() ? "" : " (icon " + stampOptions.icon + ")"));
+        pe = ParseStub(stub, stubPath);
     }
 
     const uint64_t blockOffset = pe.lastSectionEnd;
@@ -370,7 +538,6 @@ int Build(const std::string& stubPath, const std::string& outPath, const std::ve
         total += 8 + p.size;
     if (total > kMaxFileSize) throw Refusal("the installer would be larger than 4 GiB");
 
-    stub.resize(pe.lastSectionEnd); // an old packet block or signature is dropped
     PutLe32(&stub[pe.peHeader + 8], static_cast<uint32_t>(blockOffset));
     PutLe32(&stub[pe.checksumField], 0);
     if (pe.securityEntry) memset(&stub[pe.securityEntry], 0, 8); // a signature there no longer fits
@@ -418,10 +585,14 @@ int Build(const std::string& stubPath, const std::string& outPath, const std::ve
     cleanup.tempOut.clear();
     printf("%s: %zu packets, block at offset %llu\n", outPath.c_str(), packets.size(),
            static_cast<unsigned long long>(blockOffset));
+    if (stamped) printf("version %s, %s\n", version.version.c_str(), version.product.c_str());
     return 0;
 }
 
-int List(const std::string& path) {
+// --list: the block and each packet's CRC-32; --verify also checks each packet as the packer checks
+// it before packing (names, methods, a test decode). A signature after the block is ignored, as the
+// installer ignores it.
+int List(const std::string& path, bool verify) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) throw Refusal("cannot read " + path);
     struct Closer {
@@ -476,13 +647,30 @@ int List(const std::string& path) {
         allIntact = allIntact && intact;
         printf("packet %u: offset %llu size %llu crc %08x %s\n", i, static_cast<unsigned long long>(data),
                static_cast<unsigned long long>(dataSize), stored, intact ? "intact" : "DAMAGED");
+        if (verify && intact) {
+            const MappedFile whole(path);
+            const std::string problem =
+                whole.size() >= data + dataSize
+                    ? CheckPacketData(whole.data() + data, static_cast<size_t>(dataSize), i)
+                    : "the file changed while it was read";
+            if (!problem.empty()) {
+                printf("packet %u: %s\n", i, problem.c_str());
+                allIntact = false;
+            }
+        }
         pos = data + dataSize;
     }
+    if (verify && count < 2) {
+        printf("%u packets: the installer needs two\n", count);
+        allIntact = false;
+    }
+    if (verify) printf("%s\n", allIntact ? "verified: the installer can read every packet" : "NOT verified");
     return allIntact ? 0 : 1;
 }
 
 const char kUsageLines[] = "usage: mkinstaller --stub SETUP.EXE --out OUT.EXE PACKET0 PACKET1 [PACKET...]\n"
                            "       mkinstaller --list INSTALLER.EXE\n"
+                           "       mkinstaller --verify INSTALLER.EXE\n"
                            "       mkinstaller --help\n";
 
 const char kUsageDetails[] =
@@ -491,8 +679,18 @@ const char kUsageDetails[] =
     "  PACKET1   the product's files, all under one folder Tovra\\\n"
     "  A PACKET is a folder (compressed with 7-Zip; MKINSTALLER_7Z names another 7z program)\n"
     "  or a .7z file taken as it is. Sign OUT.EXE after packing, never before.\n"
+    "  Every packet is test-decoded with the installer's decoders; names Windows cannot take,\n"
+    "  names equal but for case, paths too long for the default install folder, encryption and\n"
+    "  methods the installer does not read are refused.\n"
+    "  SOURCE_DATE_EPOCH=SECONDS packs folders with that time: the same content, the same bytes.\n"
+    "The version resource and icon written into OUT.EXE (options before the packets):\n"
+    "  --version N.N.N.N  (default: packet 0's setup.xml, <info version=...>)\n"
+    "  --product NAME     (default: its <info title=...>)   --company NAME  (default: Norvane)\n"
+    "  --description TEXT (default: NAME Setup)   --copyright TEXT (default: Copyright (C) COMPANY)\n"
+    "  --icon FILE.ico    replaces the installer's icon\n"
     "--list prints the packet block of an installer and checks each packet's CRC-32.\n"
-    "Exit status: 0 done, 1 refused or a damaged packet, 2 wrong arguments.\n";
+    "--verify does what --list does and checks every packet as packing does (signed or not).\n"
+    "Exit status: 0 done, 1 refused, a damaged packet or not verified, 2 wrong arguments.\n";
 
 // Wrong arguments: what was wrong, then how to call the tool.
 struct UsageError : std::runtime_error {
@@ -503,7 +701,9 @@ struct UsageError : std::runtime_error {
 
 int main(int argc, char** argv) {
     InitCrcTable();
-    std::string stub, out, list;
+    setlocale(LC_CTYPE, "C.UTF-8"); // the case comparison of names
+    std::string stub, out, list, verify;
+    StampOptions stamp;
     std::vector<std::string> packets;
     try {
         for (int i = 1; i < argc; ++i) {
@@ -518,6 +718,20 @@ int main(int argc, char** argv) {
                 out = value();
             else if (a == "--list")
                 list = value();
+            else if (a == "--verify")
+                verify = value();
+            else if (a == "--version")
+                stamp.version = value();
+            else if (a == "--product")
+                stamp.product = value();
+            else if (a == "--company")
+                stamp.company = value();
+            else if (a == "--description")
+                stamp.description = value();
+            else if (a == "--copyright")
+                stamp.copyright = value();
+            else if (a == "--icon")
+                stamp.icon = value();
             else if (a == "--help" || a == "-h") {
                 fputs(kUsageLines, stdout);
                 fputs(kUsageDetails, stdout);
@@ -530,10 +744,11 @@ int main(int argc, char** argv) {
             else
                 packets.push_back(a);
         }
-        if (!list.empty()) {
-            if (!stub.empty() || !out.empty() || !packets.empty())
-                throw UsageError("--list takes only the installer");
-            return List(list);
+        if (!list.empty() || !verify.empty()) {
+            const std::string option = list.empty() ? "--verify" : "--list";
+            if (!stub.empty() || !out.empty() || !packets.empty() || (!list.empty() && !verify.empty()))
+                throw UsageError(option + " takes only the installer");
+            return List(list.empty() ? verify : list, !verify.empty());
         }
         if (stub.empty()) throw UsageError(argc > 1 ? "--stub is missing" : "nothing to do");
         if (out.empty()) throw UsageError("--out is missing");
@@ -542,7 +757,17 @@ int main(int argc, char** argv) {
         if (packets.size() < 2)
             throw UsageError(packets.empty() ? "no packets given"
                                              : "only one packet given; the installer needs two");
-        return Build(stub, out, packets);
+        Normalize normalize;
+        if (const char* epoch = getenv("SOURCE_DATE_EPOCH")) {
+            char* end = nullptr;
+            errno = 0;
+            const long long value = strtoll(epoch, &end, 10);
+            if (!*epoch || *end || errno || value < 0 || value > 0xFFFFFFFFll)
+                throw UsageError(std::string("SOURCE_DATE_EPOCH is not a time in seconds: ") + epoch);
+            normalize.on = true;
+            normalize.time = value;
+        }
+        return Build(stub, out, packets, normalize, stamp);
     } catch (const UsageError& e) {
         fprintf(stderr, "mkinstaller: %s\n", e.what());
         fputs(kUsageLines, stderr);

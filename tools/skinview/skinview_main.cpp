@@ -4,7 +4,8 @@
 //   skinview --gallery OUTDIR [--res FOLDER]   every skin at its own size, and each state of those
 //                                              that change with it (NAME.png, NAME.0.png ... NAME.3.png)
 //   skinview --layout FILE.xml|ID [--res FOLDER] [--size WxH] [--png OUT] [--dump] [--bg RRGGBB]
-//            [--hover ID] [--pushed ID] [--check ID] [--hide ID] [--disable ID]   (state options repeat)
+//            [--hover ID] [--pushed ID] [--check ID] [--hide ID] [--show ID] [--disable ID]
+//            (state options repeat and apply in order; --show shows a group the layout hides)
 //                                              a whole layout document laid out and painted as the
 //                                              window would show it; --dump lists its elements
 //   skinview --window FILE.xml|ID [--res FOLDER]   the layout in the real skinned dialog, live; each
@@ -70,7 +71,8 @@ void PrintUsage(FILE* out) {
                "       skinview --gallery OUTDIR [--res FOLDER]\n"
                "       skinview --layout FILE.xml|ID [--res FOLDER] [--size WxH] [--png OUT] [--dump] [--bg "
                "RRGGBB]\n"
-               "                [--hover ID] [--pushed ID] [--check ID] [--hide ID] [--disable ID]\n"
+               "                [--hover ID] [--pushed ID] [--check ID] [--hide ID] [--show ID] "
+               "[--disable ID]\n"
                "       skinview --window FILE.xml|ID [--res FOLDER]\n"
                "exit codes: 0 done, 1 bad arguments, 2 unknown skin, 3 not saved, 4 layout not loaded,\n"
                "            5 no element with that id, 6 no window\n",
@@ -110,7 +112,7 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
         else if (arg == L"--window")
             options.window = value;
         else if (arg == L"--hover" || arg == L"--pushed" || arg == L"--check" || arg == L"--hide" ||
-                 arg == L"--disable") {
+                 arg == L"--show" || arg == L"--disable") {
             if (!IsNumber(value)) return false;
             options.changes.push_back({arg, static_cast<UINT>(_wtoi(value.c_str()))});
         } else if (arg == L"--res")
@@ -268,6 +270,8 @@ bool ApplyStateChange(VelLayout& layout, const Options::StateChange& change) {
         element->m_uState |= VelStateChecked;
     else if (change.option == L"--hide")
         element->SendElementMessage(WM_SHOWWINDOW, 0, 0);
+    else if (change.option == L"--show") // as the window shows its hidden pages
+        element->SendElementMessage(WM_SHOWWINDOW, 1, 0);
     else if (change.option == L"--disable")
         element->m_uState = (element->m_uState & ~VelStateHover) | VelStateDisabled;
     return true;
