@@ -9,6 +9,7 @@
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
 #include "platform/xml_nesting.h"
+#include "sysutil/nfunction.h"
 
 namespace {
 
@@ -119,11 +120,24 @@ BOOL ParseConfig(NInsall& engine, const std::wstring& path) {
     return result;
 }
 
+namespace {
+
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
 std::wstring GetOemIniPath() {
+    // The distributor's file travels beside the installer; deployment scripts that write it into
+    // the folder they start the installer from keep working through the current folder.
+    const std::wstring beside = NFunction::GetExeDir() + L"oem.ini";
+    if (beside.size() < MAX_PATH && beside.size() > 7 && IsFile(beside)) return beside;
     wchar_t dir[MAX_PATH] = {};
     DWORD n = ::GetCurrentDirectoryW(MAX_PATH, dir);
     if (n == 0 || n >= MAX_PATH) return std::wstring();
-    std::wstring ini = std::wstring(dir) + L"\\oem.ini";
+    std::wstring ini = platform::WithTrailingBackslash(dir) + L"oem.ini";
     return ini.size() < MAX_PATH ? ini : std::wstring();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // setup.xml from packet 0 (the post-install items and the install information) and oem.ini from
-// the current directory.
+// beside the installer or the current directory.
 #include <windows.h>
 
 #include <string>
@@ -18,7 +18,8 @@ const TiXmlElement* SelectElement(const TiXmlDocument& document, const char* pat
 BOOL ParseInstall(NInsall& engine, const TiXmlDocument& document);
 BOOL ParseInfo(NInsall& engine, const TiXmlDocument& document);
 
-// oem.ini in the current directory; empty when it cannot be named.
+// oem.ini beside the installer when there is one, otherwise oem.ini in the current directory;
+// empty when it cannot be named.
 std::wstring GetOemIniPath();
 // The pipe number for config.exe: false when there is no oem.ini, "11.1" when it has no PipeNumber.
 bool ReadOemPipeNumber(std::wstring* pipeNumber);

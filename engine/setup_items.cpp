@@ -4,6 +4,7 @@
 
 #include "engine/ninsall.h"
 #include "engine/setup_config.h"
+#include "platform/command_line_argument.h"
 #include "platform/registry.h"
 #include "platform/tick_stamp.h"
 #include "platform/unique_handle.h"
@@ -42,11 +43,14 @@ void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring
 }
 
 std::wstring ConfigSwitches(const NInsall& engine, const std::wstring& pipeNumber) {
+    using platform::Quote;
+    using platform::QuoteArgument;
     std::wstring text = engine.m_nDesktopShortcut == 0 ? L" /DesktopState=0" : L" /DesktopState=1";
-    if (!pipeNumber.empty()) text += L" /PipeNumber=" + pipeNumber;
+    if (!pipeNumber.empty()) text += L" /PipeNumber=" + QuoteArgument(pipeNumber, Quote::WhenNeeded);
     if (!engine.m_strStartMenuDirectory.empty())
-        text += L" /StartMenuDirectory=\"" + engine.m_strStartMenuDirectory + L"\"";
-    if (!engine.m_strInstallDir.empty()) text += L" /InstallPath=\"" + engine.m_strInstallDir + L"Tovra\"";
+        text += L" /StartMenuDirectory=" + QuoteArgument(engine.m_strStartMenuDirectory);
+    if (!engine.m_strInstallDir.empty())
+        text += L" /InstallPath=" + QuoteArgument(engine.m_strInstallDir + L"Tovra");
     if (engine.m_bReinstall) text += L" /ReinstallFlag=1";
     if (engine.m_bSilent) text += L" /S";
     if (GetLog().IsEnabled()) text += L" /DebugLog";
@@ -78,7 +82,14 @@ bool RunDownloaderCopy(const NInsall& engine, const SetupItem& item, const wchar
     if (folder.empty()) return false;
     std::wstring source = engine.m_strInstallDir + item.path;
     std::wstring copy = folder + copyName;
-    if (!::CopyFileW(source.c_str(), copy.c_str(), FALSE)) return false;
+    if (!::CopyFileW(source.c_str(), copy.c_str(), TRUE)) return false;
+    // Held until it has started: nobody renames, replaces or rewrites the program we copied meanwhile.
+    platform::FileHandle held(
+        ::CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!held) {
+        WriteLog("downloader copy not held, error:%d, %ws", static_cast<int>(::GetLastError()), copy.c_str());
+        return false;
+    }
     ::DeleteFileW(source.c_str());
     // Started from the copy so that the install folder keeps no partner program; whether it started
     // does not make the install fail.
@@ -99,14 +110,34 @@ std::wstring GetHelperTempDir() {
     if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
     folder += L"tovra\\~";
     folder += platform::TickStamp();
-    folder += L'\\';
-    if (!NFunction::CreateDeepDirectory(folder)) return std::wstring();
+    // Two downloaders started within one tick would ask for the same name; the second gets a
+    // numbered one rather than the first one's folder.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::wstring made =
+            MakeHelperDir(folder + (attempt ? L"_" + std::to_wstring(attempt) : std::wstring()) + L"\\");
+        if (!made.empty()) return made;
+    }
+    return std::wstring();
+}
+
+std::wstring MakeHelperDir(const std::wstring& folder) {
+    // %TEMP% belongs to the user, and the downloader runs with our rights: its folder must be new
+    // and closed to other users, or another program could put its own in its place.
+    if (!NFunction::CreateAdminOnlyDirectory(folder)) {
+        WriteLog("helper folder refused:%ws", folder.c_str());
+        return std::wstring();
+    }
     return folder;
 }
 
 BOOL RunSetupItems(NInsall& engine) {
     std::wstring pipeNumber;
     if (!ReadOemPipeNumber(&pipeNumber)) pipeNumber.clear();
+    // It goes onto config.exe's command line as it is: only a version-like number is taken.
+    if (pipeNumber.find_first_not_of(L"0123456789.") != std::wstring::npos) {
+        WriteLog("PipeNumber ignored:%ws", pipeNumber.c_str());
+        pipeNumber.clear();
+    }
     std::wstring partners;
     int failures = 0;
     const int count = static_cast<int>(engine.m_lstItems.size());
@@ -160,7 +191,8 @@ BOOL RunSetupItems(NInsall& engine) {
                 run = false;
                 break;
             }
-            item.param = L"-infohttp \"infotype='exchange' value='" + partners + L"'\"";
+            item.param =
+                L"-infohttp " + platform::QuoteArgument(L"infotype='exchange' value='" + partners + L"'");
             item.path = L"Tovra\\sorbix.exe";
             break;
         }

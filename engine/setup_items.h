@@ -12,3 +12,6 @@ BOOL RunSetupItems(NInsall& engine);
 // A new folder under the temporary folder for one downloader copy, with a trailing backslash;
 // empty when it could not be made.
 std::wstring GetHelperTempDir();
+// That folder under a given name: made new and writable only by administrators; empty when
+// something already exists there or it cannot be made.
+std::wstring MakeHelperDir(const std::wstring& folder);

@@ -56,6 +56,12 @@ const wchar_t kBadFolder[] = L"您选择的路径不正确，请重新选择。"
 const wchar_t kDriveRoot[] = L"不能安装在根目录，请重新选择。";
 const wchar_t kNoSpace[] = L"您选择的磁盘空间不足，请重新选择。";
 const wchar_t kBrowseTitle[] = L"请选择 NorvaneSorbix 安装路径";
+const wchar_t kFailedExtract[] = L"释放安装文件失败，安装未完成。";
+const wchar_t kFailedRegister[] = L"注册组件失败，安装未完成。";
+const wchar_t kFailedForeignFolder[] = L"开始菜单文件夹属于 Quillo Office，不能覆盖安装，安装未完成。";
+const wchar_t kFailedFolderBefore[] = L"无法创建安装目录 ";
+const wchar_t kFailedFolderAfter[] = L"，安装未完成。";
+const wchar_t kFailedOther[] = L"安装过程中发生错误，安装未完成。";
 
 // What the product needs on its drive, in MiB.
 const double kRequiredMiB = 180.0;
@@ -375,10 +381,10 @@ int __cdecl CMainDlg::OnInstallProgress(int nProgress, int nStep, int errorCode,
 }
 
 void CMainDlg::OnProgressReport(int nProgress, int nStep, int errorCode) {
-    if (errorCode == InstallErrExtract || errorCode == InstallErrRegister ||
-        errorCode == InstallErrForeignFolder) {
-        ::KillTimer(m_hWnd, kCompletionTimer);
-        EndDialog(kInstallEnded);
+    if (m_bFailed) return;
+    // Every error code ends the install, also one this window has no words of its own for.
+    if (errorCode != InstallErrNone) {
+        OnInstallFailed(errorCode);
         return;
     }
     // Only the engine's five steps have a picture and a place in the table.
@@ -394,7 +400,17 @@ void CMainDlg::OnProgressReport(int nProgress, int nStep, int errorCode) {
 }
 
 void CMainDlg::OnCompletionTimer() {
-    if (!g_Install.WaitInstall(0)) return;
+    if (m_bFailed || !g_Install.WaitInstall(0)) return;
+    // A worker that ended without its result failed, whether it said so or not. What it said was
+    // posted before it ended and may still wait behind this timer.
+    if (!g_Install.m_bResult) {
+        int reported = InstallErrNone;
+        MSG pending;
+        while (::PeekMessageW(&pending, m_hWnd, WM_INSTALLPROGRESS, WM_INSTALLPROGRESS, PM_REMOVE))
+            if (reported == InstallErrNone) reported = static_cast<short>(HIWORD(pending.wParam));
+        OnInstallFailed(reported);
+        return;
+    }
     ::KillTimer(m_hWnd, kCompletionTimer);
     ::KillTimer(m_hWnd, kFullBarTimer);
     g_ProgressBar.SetPercent(100);
@@ -403,6 +419,39 @@ void CMainDlg::OnCompletionTimer() {
     g_ProgressBar.Stop();
     WriteLog("EndDialog");
     EndDialog(kInstallEnded);
+}
+
+std::wstring InstallFailureText(int errorCode, const std::wstring& installFolder) {
+    // An install folder that is not there (not made, or its drive gone) is the cause whatever step
+    // then failed on it.
+    const DWORD attributes = ::GetFileAttributesW(installFolder.c_str());
+    const bool folderThere = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (errorCode != InstallErrForeignFolder && !installFolder.empty() && !folderThere)
+        return kFailedFolderBefore + installFolder + kFailedFolderAfter;
+    switch (errorCode) {
+    case InstallErrExtract:
+        return kFailedExtract;
+    case InstallErrRegister:
+        return kFailedRegister;
+    case InstallErrForeignFolder:
+        return kFailedForeignFolder;
+    default:
+        return kFailedOther;
+    }
+}
+
+void CMainDlg::OnInstallFailed(int errorCode) {
+    m_bFailed = true;
+    ::KillTimer(m_hWnd, kCompletionTimer);
+    ::KillTimer(m_hWnd, kFullBarTimer);
+    g_ProgressBar.Stop();
+    // The folder the worker makes first: the product's own folder goes inside it.
+    std::wstring folder = g_Install.m_strInstallDir;
+    if (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    const std::wstring text = InstallFailureText(errorCode, folder);
+    WriteLog("install failed, errorCode:%d, %ws", errorCode, text.c_str());
+    ::MessageBoxW(m_hWnd, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
+    EndDialog(kInstallFailed);
 }
 
 void CMainDlg::OnExitConfirmation() {

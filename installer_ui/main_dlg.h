@@ -16,6 +16,7 @@ public:
     // The codes DoModal returns.
     static constexpr int kInstallEnded = 0;
     static constexpr int kUserLeft = 2;
+    static constexpr int kInstallFailed = 3; // after the failure box; the engine's result sets the exit code
 
     CMainDlg();
     ~CMainDlg() override;
@@ -58,6 +59,9 @@ private:
     void ShowProgressPage();
     void OnProgressReport(int nProgress, int nStep, int errorCode);
     void OnCompletionTimer();
+    // Tells the user what failed (errorCode: the worker's report, 0 when it ended without one) and
+    // ends the window; the bar stays where it was and the last picture is not the finished one.
+    void OnInstallFailed(int errorCode);
     bool OnSysCommand(WPARAM command);
     bool InstallingPageShown();
     // Shows a refusal of the chosen folder; the window stays as it is.
@@ -72,4 +76,10 @@ private:
     HWND volatile m_hReportWnd = nullptr;
     bool m_bExitConfirmed = false;
     bool m_bCreated = false;
+    bool m_bFailed = false; // the failure is being shown: later reports change nothing
 };
+
+// The text of the failure box: what failed, in the window's language. errorCode is the worker's
+// report (0: it ended without one); installFolder is the folder the worker makes first (the
+// engine's install folder, whose "Tovra" receives the product).
+std::wstring InstallFailureText(int errorCode, const std::wstring& installFolder);

@@ -60,6 +60,15 @@ struct DeleteMemoryDc {
 struct DestroyIconHandle {
     void operator()(HICON h) const noexcept { ::DestroyIcon(h); }
 };
+struct ReleaseComObject {
+    void operator()(IUnknown* p) const noexcept { p->Release(); }
+};
+struct FreeBstr {
+    void operator()(BSTR s) const noexcept { ::SysFreeString(s); }
+};
+struct FreeLocal {
+    void operator()(HLOCAL p) const noexcept { ::LocalFree(p); }
+};
 struct UnmapView {
     void operator()(LPVOID p) const noexcept { ::UnmapViewOfFile(p); }
 };
@@ -87,7 +96,12 @@ using RegKey = UniqueHandle<HandleTraits<HKEY, nullptr, CloseRegKey>>;
 using ServiceHandle = UniqueHandle<HandleTraits<SC_HANDLE, nullptr, CloseService>>;
 using MappedView = UniqueHandle<HandleTraits<LPVOID, nullptr, UnmapView>>;
 using MemoryDc = UniqueHandle<HandleTraits<HDC, nullptr, DeleteMemoryDc>>;
+using LocalMemory = UniqueHandle<HandleTraits<HLOCAL, nullptr, FreeLocal>>; // LocalAlloc by the system
 using IconHandle = UniqueHandle<HandleTraits<HICON, nullptr, DestroyIconHandle>>;
+
+// A COM interface pointer, released once.
+template <class T> using ComPtr = UniqueHandle<HandleTraits<T*, nullptr, ReleaseComObject>>;
+using Bstr = UniqueHandle<HandleTraits<BSTR, nullptr, FreeBstr>>;
 
 template <class T> using GdiObject = UniqueHandle<HandleTraits<T, nullptr, DeleteGdiObject>>;
 using BitmapHandle = GdiObject<HBITMAP>;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/unique_handle.h"
+
 namespace NFunction {
 
 // wait: 0 = do not wait, INFINITE = no limit; show: 0 = hidden. Nonzero when the program started.
@@ -18,6 +20,12 @@ BOOL SetWow64Redirection(BOOL enable);
 std::wstring GetExeDir();
 std::wstring GetLogFilePath();
 bool CreateDeepDirectory(const std::wstring& path);
+// Creates the folder (its parents as CreateDeepDirectory does) new, with a protected access list:
+// administrators and the system may change it, other users only read and run what it holds. False
+// when anything already exists at that path, which is then left alone.
+bool CreateAdminOnlyDirectory(const std::wstring& path);
+// The security descriptor CreateAdminOnlyDirectory gives its folder (freed with LocalFree).
+bool MakeAdminOnlyDescriptor(platform::LocalMemory& descriptor);
 BOOL DeleteDirectoryTree(const std::wstring& path);
 BOOL RemoveEmptyDirectories(const std::wstring& path);
 

@@ -143,6 +143,10 @@ void CVelDialogImpl::CentreWindow(HWND owner) {
 }
 
 void CVelDialogImpl::BringToFront() {
+    // The lock time-out is a setting of the whole session: it is lifted only for our own step to the
+    // front and given back at once.
+    DWORD lockTimeout = 0;
+    const bool lockRead = ::SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &lockTimeout, 0) != 0;
     ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, 0);
     ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
     const DWORD self = ::GetCurrentThreadId();
@@ -154,6 +158,9 @@ void CVelDialogImpl::BringToFront() {
     } else {
         ::SetForegroundWindow(m_hWnd);
     }
+    if (lockRead)
+        ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
+                                reinterpret_cast<void*>(static_cast<UINT_PTR>(lockTimeout)), 0);
 }
 
 void CVelDialogImpl::RunModalLoop() {
@@ -299,7 +306,11 @@ LRESULT CVelDialogImpl::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM
     }
     case WM_MOUSEWHEEL: {
         POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        if (HWND under = ::WindowFromPoint(point)) {
+        HWND under = ::WindowFromPoint(point);
+        DWORD process = 0;
+        if (under) ::GetWindowThreadProcessId(under, &process);
+        // Scrolling another program's window from here is not ours to do.
+        if (under && process == ::GetCurrentProcessId()) {
             const short delta = static_cast<short>(HIWORD(wParam));
             const int position = ::GetScrollPos(under, SB_VERT);
             ::SendMessageW(under, WM_VSCROLL, MAKEWPARAM(delta >= 0 ? SB_PAGEUP : SB_PAGEDOWN, position), 0);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/desktop_shell.h"
 #include "platform/module.h"
 #include "platform/unique_handle.h"
 #include "skinui/host/control_reflection.h"
@@ -357,8 +358,8 @@ void CVelDialogView::OnLButtonUp(WPARAM wParam, LPARAM lParam) {
         if (m_pushedHandle == m_hoverHandle) {
             element->SendElementMessage(WM_LBUTTONUP, wParam, lParam);
             if (!element->m_strHref.empty()) {
-                ::ShellExecuteW(nullptr, L"open", element->m_strHref.c_str(), nullptr, nullptr,
-                                SW_SHOWNORMAL);
+                // As the desktop's user: the installer's rights are not the browser's business.
+                platform::OpenAsDesktopUser(element->m_strHref);
             } else if (element->m_uId) {
                 report = true;
                 id = element->m_uId;

@@ -5,6 +5,7 @@
 #include "engine/setup_items.h"
 
 #include <gtest/gtest.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -177,6 +178,14 @@ TEST(SetupItems, ComposesEachKindOfItem) {
          {"Tovra\\config.exe|/DesktopState=1 /PipeNumber=11.1 $P", "Tovra\\sorbix.exe|-setup"},
          false,
          false,
+         1},
+        {"oem.ini whose PipeNumber is not a number",
+         "[setup]\r\nPipeNumber=7.25\" /S /X=\"\r\n",
+         {Item(kConfig, L"-setup ")},
+         [](NInsall&) {},
+         {"Tovra\\config.exe|/DesktopState=1 $P"},
+         true,
+         true,
          1},
         {"office suite present, browser accepted",
          nullptr,
@@ -372,6 +381,38 @@ TEST(SetupItems, DebugLogSwitchFollowsTheLog) {
     EXPECT_NE(std::string::npos, log.find("Run App:Tovra\\config.exe, params= /DesktopState=1")) << log;
 }
 
+std::vector<std::wstring> Split(const std::wstring& arguments) {
+    int count = 0;
+    LPWSTR* argv = ::CommandLineToArgvW((L"program.exe " + arguments).c_str(), &count);
+    std::vector<std::wstring> args;
+    for (int i = 1; argv && i < count; ++i)
+        args.push_back(argv[i]);
+    ::LocalFree(argv);
+    return args;
+}
+
+// Names and folders with blanks, quotes and a trailing backslash reach config.exe and the client as
+// one argument each, as the program's own command-line splitter reads them.
+TEST(SetupItems, EveryComposedValueReachesTheProgramAsOneArgument) {
+    Fixture f(nullptr);
+    f.engine.m_lstItems.push_back(Item(kConfig, L"-setup "));
+    f.engine.m_lstItems.push_back(Item(kQuillo, L""));
+    f.engine.m_lstItems.push_back(Item(L"Sendinfo", L""));
+    f.engine.m_strStartMenuDirectory = L"Say \"hi\" Apps\\";
+    f.engine.m_nOfferQuillo = 1;
+    ASSERT_EQ(1, RunSetupItems(f.engine));
+    const std::vector<std::string> runs = f.Runs();
+    ASSERT_EQ(runs.size(), 3u);
+    const std::wstring config = platform::Utf8ToWide(runs[0].substr(runs[0].find('|') + 1));
+    EXPECT_EQ(Split(config),
+              (std::vector<std::wstring>{L"/DesktopState=1", L"/StartMenuDirectory=Say \"hi\" Apps\\",
+                                         L"/InstallPath=" + f.installDir + L"Tovra"}))
+        << runs[0];
+    const std::wstring report = platform::Utf8ToWide(runs[2].substr(runs[2].find('|') + 1));
+    EXPECT_EQ(Split(report), (std::vector<std::wstring>{L"-infohttp", L"infotype='exchange' value='quillo'"}))
+        << runs[2];
+}
+
 TEST(SetupItems, HelperTempDirIsNewFolderUnderTemp) {
     std::wstring folder = GetHelperTempDir();
     std::wstring prefix = TempPath() + L"tovra\\~";
@@ -385,6 +426,10 @@ TEST(SetupItems, HelperTempDirIsNewFolderUnderTemp) {
     DWORD attributes = ::GetFileAttributesW(folder.c_str());
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    // Under its name again (as another program could have made it first), it is not taken.
+    ASSERT_TRUE(WriteFileBytes(folder + L"quillodl_sx.exe", "planted"));
+    EXPECT_EQ(MakeHelperDir(folder), L"");
+    EXPECT_EQ(ReadFileBytes(folder + L"quillodl_sx.exe"), "planted");
 }
 
 } // namespace

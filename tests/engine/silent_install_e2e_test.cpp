@@ -188,7 +188,8 @@ TEST_F(SilentInstall, ReinstallNeedsTheExactSwitchName) {
     }
 }
 
-// oem.ini is read from the current directory, not from the installer's folder.
+// oem.ini is read from the current directory when there is none beside the installer; one beside
+// the installer counts over it.
 TEST_F(SilentInstall, OemIniMakesTheRunSilentAndNamesThePipe) {
     std::wstring cwd = MakeScratchDir(L"silent_oem");
     ASSERT_TRUE(WriteFileBytes(cwd + L"oem.ini", "[setup]\r\nSilent=1\r\nPipeNumber=7.25\r\n"));
@@ -199,6 +200,14 @@ TEST_F(SilentInstall, OemIniMakesTheRunSilentAndNamesThePipe) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("sorbix.exe|  -setup silent\r\n"), std::string::npos) << text;
+
+    ::DeleteFileW(records_.c_str());
+    ASSERT_TRUE(WriteFileBytes(work_ + L"oem.ini", "[setup]\r\nSilent=1\r\nPipeNumber=8.5\r\n"));
+    ASSERT_EQ(Run(L" /p " + Quote(target_), std::wstring(), cwd), 0u);
+    text = RecordsOnceThere("sorbix.exe|");
+    EXPECT_NE(text.find("config.exe|  /DesktopState=1 /PipeNumber=8.5 " + InstallPathSwitch()),
+              std::string::npos)
+        << text;
 }
 
 // setup.xml's silent flag makes the run silent; with /DontPopMsgBox as well the client is not started.

@@ -418,14 +418,97 @@ int RunModal(ScriptedDlg& dialog, const std::function<void(HWND)>& act) {
     return code;
 }
 
-TEST_F(MainDlgTest, AFailureReportFromTheWorkerEndsTheWindowOnItsOwnThread) {
-    for (int error : {2, 3, 6}) {
+DWORD WINAPI EndAtOnce(LPVOID) {
+    return 0;
+}
+
+// A thread that has already ended, standing in for the install worker.
+platform::KernelHandle EndedWorker() {
+    platform::KernelHandle thread(::CreateThread(nullptr, 0, EndAtOnce, nullptr, 0, nullptr));
+    EXPECT_TRUE(thread);
+    EXPECT_EQ(::WaitForSingleObject(thread.get(), kLimitMs), WAIT_OBJECT_0);
+    return thread;
+}
+
+const wchar_t kFailedExtract[] = L"释放安装文件失败，安装未完成。";
+const wchar_t kFailedOther[] = L"安装过程中发生错误，安装未完成。";
+
+// Every failure of the worker is said in a box that belongs to the window, which then ends with its
+// failure code; the bar is not filled (the end-to-end test looks at the pictures). How the worker ends
+// decides the text: its report, its end without a report, and a product folder that is not there
+// whatever the report.
+TEST_F(MainDlgTest, AFailureOfTheWorkerIsShownInABoxAndNeverAsDone) {
+    const std::wstring made = testsupport::MakeScratchDir(L"failbox");
+    const std::wstring missing = made + L"not made\\";
+    const std::wstring notMade =
+        L"无法创建安装目录 " + missing.substr(0, missing.size() - 1) + L"，安装未完成。";
+    enum How { Report, EndWithoutReport, ReportBehindTheTimer };
+    struct Case {
+        How how;
+        int error;
+        const std::wstring* installDir;
+        std::wstring text;
+    } cases[] = {
+        {Report, InstallErrExtract, &made, kFailedExtract},
+        {Report, InstallErrRegister, &made, L"注册组件失败，安装未完成。"},
+        {Report, InstallErrForeignFolder, &made,
+         L"开始菜单文件夹属于 Quillo Office，不能覆盖安装，安装未完成。"},
+        {Report, 9, &made, kFailedOther}, // a code this window has no words of its own for
+        {Report, InstallErrExtract, &missing, notMade},
+        {EndWithoutReport, 0, &made, kFailedOther},
+        {EndWithoutReport, 0, &missing, notMade},
+        // The worker posted its report and ended just before the completion timer looked.
+        {ReportBehindTheTimer, InstallErrExtract, &made, kFailedExtract},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.how << " " << c.error << " " << testsupport::ToUnixPath(*c.installDir));
+        g_Install.m_strInstallDir = *c.installDir;
+        g_Install.m_bResult = 0;
+        g_Install.m_hThread.reset();
+        if (c.how != Report) g_Install.m_hThread = EndedWorker();
         ScriptedDlg dialog;
-        const int code = RunModal(
-            dialog, [&](HWND) { CMainDlg::OnInstallProgress(85, 2, error, L"释放安装文件失败", &dialog); });
-        EXPECT_EQ(code, CMainDlg::kInstallEnded) << error;
+        std::wstring text;
+        HWND owner = nullptr, window = nullptr;
+        const int code = RunModal(dialog, [&](HWND hwnd) {
+            window = hwnd;
+            MessageBoxAnswer answer(IDOK);
+            switch (c.how) {
+            case Report:
+                CMainDlg::OnInstallProgress(85, 2, c.error, L"释放安装文件失败", &dialog);
+                break;
+            case EndWithoutReport:
+                ::PostMessageW(hwnd, WM_TIMER, 1025, 0);
+                break;
+            case ReportBehindTheTimer:
+                dialog.RunHere(hwnd, [&] {
+                    CMainDlg::OnInstallProgress(85, 2, c.error, L"释放安装文件失败", &dialog);
+                    ::SendMessageW(hwnd, WM_TIMER, 1025, 0);
+                });
+                break;
+            }
+            text = answer.Text();
+            owner = answer.Owner();
+        });
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(owner, window); // in the window's own style: its box, like the exit question
+        EXPECT_EQ(code, CMainDlg::kInstallFailed);
+        EXPECT_NE(g_ProgressBar.GetState().lastPercent, 100u);
         EXPECT_FALSE(dialog.ExitConfirmed());
     }
+    g_Install.m_hThread.reset();
+}
+
+// A worker that ended with its result: the full bar, no box, the window ends by itself.
+TEST_F(MainDlgTest, TheWorkersSuccessFillsTheBarAndEndsWithoutABox) {
+    g_Install.m_bResult = 1;
+    g_Install.m_hThread = EndedWorker();
+    ScriptedDlg dialog;
+    const int code = RunModal(dialog, [&](HWND hwnd) { ::PostMessageW(hwnd, WM_TIMER, 1025, 0); });
+    EXPECT_EQ(code, CMainDlg::kInstallEnded);
+    EXPECT_EQ(g_ProgressBar.GetState().lastPercent, 100u);
+    EXPECT_EQ(FindOwnWindow(kCaption, L"#32770"), nullptr);
+    g_Install.m_bResult = 0;
 }
 
 TEST_F(MainDlgTest, SystemCloseLeavesBeforeTheInstallAndIsIgnoredDuringIt) {
@@ -445,10 +528,12 @@ TEST_F(MainDlgTest, SystemCloseLeavesBeforeTheInstallAndIsIgnoredDuringIt) {
             dialog.RunHere(hwnd, [&] { dialog.SetItemVisible(201, true); });
             ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             dialog.RunHere(hwnd, [&] { stillOpen = ::IsWindowVisible(hwnd) != FALSE; });
+            MessageBoxAnswer answer(IDOK);
             CMainDlg::OnInstallProgress(85, 2, 2, L"释放安装文件失败", &dialog);
+            answer.Join();
         });
         EXPECT_TRUE(stillOpen);
-        EXPECT_EQ(code, CMainDlg::kInstallEnded);
+        EXPECT_EQ(code, CMainDlg::kInstallFailed);
     }
 }
 

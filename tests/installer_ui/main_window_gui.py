@@ -19,8 +19,15 @@ BAD_FOLDER = "您选择的路径不正确，请重新选择。"
 DRIVE_ROOT = "不能安装在根目录，请重新选择。"
 NO_SPACE = "您选择的磁盘空间不足，请重新选择。"
 EXIT_QUESTION = "退出安装程序将无法完成安装，确定退出安装吗？"
+FAILED_EXTRACT = "释放安装文件失败，安装未完成。"
+FAILED_FOLDER = "无法创建安装目录 %s，安装未完成。"
 BROWSE_TITLE = "请选择 NorvaneSorbix 安装路径"
 DEFAULT_FOLDER = "C:\\Program Files\\Norvane\\Tovra\\"
+
+OLD_VERSION_AT_OLDTOVRA = """[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovra]
+"UninstallString"="C:\\\\OldTovra\\\\uninst.exe"
+"InstallDir"="C:\\\\OldTovra"
+"StartMenuDir"="Sorbix\""""
 
 FORGET_PRODUCT = """[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Tovra]
 [-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovra]"""
@@ -69,7 +76,7 @@ class Suite:
         self.display.close()
 
     # --- one installer run ---
-    def start(self, hold=(), args=()):
+    def start(self, hold=(), args=(), exe="SorbixSetup.exe"):
         """Starts the installer (without switches unless `args` are given); programs named in `hold`
         wait for release()."""
         for name in os.listdir(self.holds):
@@ -82,7 +89,7 @@ class Suite:
         self.cmdlines = self.wine.drive_c("cmdlines.txt")
         if os.path.exists(self.cmdlines):
             os.unlink(self.cmdlines)
-        self.window = InstallerWindow(self.wine, "SorbixSetup.exe", args=args, cwd=self.run_dir, extra_env={
+        self.window = InstallerWindow(self.wine, exe, args=args, cwd=self.run_dir, extra_env={
             "TOVRA_CMDLINES": "C:\\cmdlines.txt", "TOVRA_HOLD_DIR": "Z:" + self.holds.replace("/", "\\")})
         self.window.wait_shown()
         return self.window
@@ -111,6 +118,34 @@ class Suite:
     def product(self, folder):
         """The Linux path of a Windows folder on drive C: of the prefix."""
         return self.wine.drive_c(*folder[3:].split("\\"))
+
+    def damaged_installer(self):
+        """A copy of the installer with one byte of packet 1 changed: the window opens (packet 0 is
+        whole), the product cannot be extracted."""
+        with open(self.installer, "rb") as f:
+            data = bytearray(f.read())
+
+        def u32(at):
+            return int.from_bytes(data[at:at + 4], "little")
+        block = u32(u32(0x3C) + 8)  # the PE header's TimeDateStamp locates the packet block
+        packet1 = block + 6 + 8 + u32(block + 6)
+        data[packet1 + 8 + u32(packet1) // 3] ^= 0x5A
+        with open(os.path.join(self.run_dir, "Damaged.exe"), "wb") as f:
+            f.write(data)
+        return "Damaged.exe"
+
+    def expect_failure_box(self, w, text):
+        """The failure box with this text over a window that shows neither the finished picture nor
+        a full bar; OK ends the installer with 2."""
+        box, shown = wait_for("the failure box", w.message_box)
+        expect(shown == text, "the failure box says %r" % shown)
+        picture = w.image()
+        expect(not self.tip_shown(4, picture), "the finished picture is shown after a failure")
+        expect(bar_fill(w, picture) < (BAR[2] - BAR[0]) * 0.9, "the bar is full after a failure")
+        expect(w.answer_message_box() == text, "another box was answered")
+        code = w.wait_exit()
+        expect(code == 2, "exit code %d after a failure" % code)
+        expect("install failed" in self.log(), "the failure is not in the log:\n" + self.log())
 
     def tip_shown(self, step, picture=None):
         from PIL import Image, ImageChops
@@ -288,6 +323,47 @@ class Suite:
             self.wine.stop()
             unmount_small_drive(self.wine, "R", small)
             unmount_small_drive(self.wine, "S", exact)
+
+    def case_a_damaged_product_packet_is_said_in_a_box_and_exits_2(self):
+        self.wine.import_registry(FORGET_PRODUCT)
+        w = self.start(exe=self.damaged_installer())
+        w.click("change_folder")
+        wait_for("the folder editor", w.edit_box)
+        w.select_all_and_type("C:\\Damaged")
+        w.click("install")
+        self.expect_failure_box(w, FAILED_EXTRACT)
+        expect(not self.started("config.exe"), "a product program ran:\n" + self.record())
+
+    def case_a_target_the_worker_cannot_make_is_said_in_a_box_and_exits_2(self):
+        # A previous version whose uninstaller holds the worker after the window made and checked the
+        # folder; meanwhile the folder's drive goes away.
+        old = self.wine.drive_c("OldTovra")
+        os.makedirs(old, exist_ok=True)
+        shutil.copy(os.path.join(self.ship_bin, "..", "sample", "product", "Tovra", "uninst.exe"), old)
+        self.wine.import_registry(FORGET_PRODUCT + "\n" + OLD_VERSION_AT_OLDTOVRA)
+        drive = os.path.join(self.work, "drive_t")
+        os.makedirs(drive, exist_ok=True)
+        link = os.path.join(self.wine.prefix, "dosdevices", "t:")
+        if os.path.lexists(link):
+            os.unlink(link)
+        os.symlink(drive, link)
+        try:
+            w = self.start(hold=["uninst.exe"])
+            w.click("change_folder")
+            wait_for("the folder editor", w.edit_box)
+            w.select_all_and_type("T:\\Apps")
+            w.click("install")
+            wait_for("the old uninstaller to start", lambda: self.started("uninst.exe"))
+            expect(os.path.isdir(os.path.join(drive, "Apps")), "the window did not make the folder")
+            os.unlink(link)
+            self.release("uninst.exe")
+            self.expect_failure_box(w, FAILED_FOLDER % "T:\\Apps")
+            expect(not self.started("config.exe"), "a product program ran:\n" + self.record())
+        finally:
+            if os.path.lexists(link):
+                os.unlink(link)
+            shutil.rmtree(drive, ignore_errors=True)
+            self.wine.import_registry(FORGET_PRODUCT)
 
 
 def main():

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_handle.h"
+#include "platform/window.h"
 #include "tests/skinui/host/host_test_util.h"
+#include "tests/support/test_env.h"
+#include "tests/sysutil/child_process.h"
 
 namespace {
 
@@ -304,6 +308,73 @@ TEST_F(DialogTest, EndDialogFromATimerWakesTheWaitingLoop) {
     EXPECT_EQ(dialog.DoModal(), 11);
     EXPECT_LT(::GetTickCount() - start, 20000u);
     g_timedDialog = nullptr;
+}
+
+// Bringing the window to the front lifts the session's foreground lock time-out only for that step.
+TEST_F(DialogTest, BringingTheWindowToTheFrontGivesTheForegroundLockTimeOutBack) {
+    DWORD before = 0;
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &before, 0));
+    const DWORD chosen = 54321;
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
+                                        reinterpret_cast<void*>(static_cast<UINT_PTR>(chosen)), 0));
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.View().ParseLayout(Layer("width='100' height='80'").c_str()));
+    // Ended at once: DoModal still shows the window and brings it to the front before its loop.
+    dialog.onInit = [](TestDialog& d) { d.EndDialog(7); };
+    EXPECT_EQ(dialog.DoModal(), 7);
+    DWORD after = 0;
+    EXPECT_TRUE(::SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &after, 0));
+    EXPECT_EQ(after, chosen);
+    ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
+                            reinterpret_cast<void*>(static_cast<UINT_PTR>(before)), 0);
+}
+
+// A top-level window of this process that counts the scroll messages it gets.
+class ScrollCounter : public platform::Window {
+public:
+    int scrolls = 0;
+
+protected:
+    LRESULT ProcessWindowMessage(UINT message, WPARAM, LPARAM, bool& handled) override {
+        handled = message == WM_VSCROLL;
+        if (handled) ++scrolls;
+        return 0;
+    }
+};
+
+// The wheel over another program's window is not turned into scrolling of that window; over a
+// window of this process it is.
+TEST_F(DialogTest, TheWheelScrollsOnlyWindowsOfThisProcess) {
+    const std::wstring name = L"NorvaneScrollCounter" + std::to_wstring(::GetCurrentProcessId());
+    platform::KernelHandle release(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+    platform::KernelHandle started(::CreateEventW(nullptr, TRUE, FALSE, (name + L".started").c_str()));
+    ASSERT_TRUE(release && started);
+    sysutiltest::Child foreign(L"\"" + testsupport::TestBin(L"scroll_counter.exe") + L"\" " + name +
+                               L" 600 400");
+    ASSERT_TRUE(foreign.Started());
+    ASSERT_EQ(::WaitForSingleObject(started.get(), 60000), WAIT_OBJECT_0);
+    ScrollCounter own;
+    ASSERT_TRUE(own.Create(L"NorvaneOwnScrollCounter", nullptr, L"own", WS_POPUP | WS_VISIBLE,
+                           WS_EX_TOPMOST | WS_EX_TOOLWINDOW, RECT{600, 100, 700, 200}));
+
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.View().ParseLayout(Layer("width='100' height='80'").c_str()));
+    HWND foreignWindow = nullptr;
+    dialog.onInit = [&](TestDialog& d) {
+        // Sent, so a window of another process has handled whatever reached it once this returns.
+        foreignWindow = ::WindowFromPoint(POINT{650, 450});
+        ::SendMessageW(d.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(650, 450));
+        ::SendMessageW(d.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(650, 150));
+        d.EndDialog(7);
+    };
+    EXPECT_EQ(dialog.DoModal(), 7);
+    DWORD foreignProcess = 0;
+    ::GetWindowThreadProcessId(foreignWindow, &foreignProcess);
+    EXPECT_EQ(foreignProcess, foreign.Id()); // the point really lies over the other program's window
+    EXPECT_EQ(own.scrolls, 1);
+    ::SetEvent(release.get());
+    ASSERT_TRUE(foreign.WaitEnd(60000));
+    EXPECT_EQ(foreign.ExitCode(), 0u); // the count of scroll messages it got
 }
 
 } // namespace

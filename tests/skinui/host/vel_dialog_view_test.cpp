@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/string_util.h"
@@ -247,9 +248,8 @@ TEST_F(ViewTest, MouseLeaveDuringAPressDropsBothStatesAndNamesThePressedElement)
     EXPECT_TRUE(OwnerWindow::WithCode(vn::NotifyClick).empty());
 }
 
-// Waits until no cmdline_echo.exe started by this process runs any more. A link is opened before the
-// button-up message returns, so after this wait a program the click started has written its file.
-bool WaitUntilNoEchoRuns(DWORD timeoutMs) {
+// Waits until no process with this image name runs any more, whoever started it.
+bool WaitUntilNoneRuns(const wchar_t* image, DWORD timeoutMs) {
     const DWORD start = ::GetTickCount();
     for (;;) {
         bool running = false;
@@ -258,34 +258,48 @@ bool WaitUntilNoEchoRuns(DWORD timeoutMs) {
         entry.dwSize = sizeof(entry);
         for (BOOL more = snapshot && ::Process32FirstW(snapshot.get(), &entry); more && !running;
              more = ::Process32NextW(snapshot.get(), &entry))
-            running = entry.th32ParentProcessID == ::GetCurrentProcessId() &&
-                      _wcsicmp(entry.szExeFile, L"cmdline_echo.exe") == 0;
+            running = _wcsicmp(entry.szExeFile, image) == 0;
         if (snapshot && !running) return true;
         if (::GetTickCount() - start >= timeoutMs) return false;
         ::Sleep(50);
     }
 }
 
-TEST_F(ViewTest, LinkWithHrefOpensItsTargetInsteadOfReportingTheClick) {
+bool WaitForFile(const std::wstring& path, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    while (!testsupport::FileExists(path)) {
+        if (::GetTickCount() - start >= timeoutMs) return false;
+        ::Sleep(50);
+    }
+    return true;
+}
+
+// The target is opened by the desktop's shell, not by this process: an elevated installer would
+// otherwise hand its rights to the browser. Each target is a copy of opened_by.exe under a name of
+// its own, which records its parent in "<name>.txt", one line per start.
+TEST_F(ViewTest, LinkWithHrefOpensItsTargetThroughTheDesktopInsteadOfReportingTheClick) {
     const std::wstring folder = testsupport::MakeScratchDir(L"hosthref");
-    const std::string target = platform::WideToUtf8(testsupport::TestBin(L"cmdline_echo.exe"));
-    // The same view is loaded again for each case, so the link without href also shows that the
-    // previous layout's target is not opened any more.
     struct Case {
-        std::string link;
-        bool opened;
+        const wchar_t* target; // null: a link without href
         bool click;
     } cases[] = {
-        {"<link id='3' pos='90,10,130,30' href='" + target + "'>go</link>", true, false},
-        {"<link id='3' pos='90,10,130,30'>go</link>", false, true},
+        {L"first.exe", false},
+        // The same view is loaded again: the link without href shows that the previous layout's
+        // target is not opened any more (first.exe would record a second start).
+        {nullptr, true},
+        {L"second.exe", false},
     };
-    int run = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.link);
-        // A file of its own per case: a program started by an earlier case cannot stand in for it.
-        const std::wstring marker = folder + L"opened" + std::to_wstring(++run) + L".txt";
-        ::SetEnvironmentVariableW(L"CMDLINE_ECHO_OUT", marker.c_str());
-        ASSERT_TRUE(view.ParseLayout(("<layer><body>" + c.link + "</body></layer>").c_str()));
+        std::string link = "<link id='3' pos='90,10,130,30'";
+        std::wstring target;
+        if (c.target) {
+            target = folder + c.target;
+            ASSERT_TRUE(::CopyFileW(testsupport::TestBin(L"opened_by.exe").c_str(), target.c_str(), FALSE));
+            link += " href='" + platform::WideToUtf8(target) + "'";
+        }
+        link += ">go</link>";
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(view.ParseLayout(("<layer><body>" + link + "</body></layer>").c_str()));
         if (!hwnd) hwnd = view.CreateView(owner.Hwnd());
         ::MoveWindow(hwnd, 0, 0, kWidth, kHeight, FALSE);
         OwnerWindow::Notices().clear();
@@ -293,11 +307,16 @@ TEST_F(ViewTest, LinkWithHrefOpensItsTargetInsteadOfReportingTheClick) {
         hosttest::Press(hwnd, At(3));
         hosttest::Release(hwnd, At(3));
         EXPECT_EQ(OwnerWindow::WithCode(vn::NotifyClick).size(), c.click ? 1u : 0u);
-        // The same wait in both cases: where the file must appear it shows that the wait is enough.
-        ASSERT_TRUE(WaitUntilNoEchoRuns(60000));
-        EXPECT_EQ(testsupport::FileExists(marker), c.opened);
+        if (!c.target) continue;
+        ASSERT_TRUE(WaitForFile(target + L".txt", 60000));
+        ASSERT_TRUE(WaitUntilNoneRuns(c.target, 60000));
+        const std::string record = testsupport::ReadFileBytes(target + L".txt");
+        EXPECT_NE(record.find("|explorer.exe\n"), std::string::npos) << record;
+        EXPECT_NE(record.substr(0, record.find('|')), std::to_string(::GetCurrentProcessId())) << record;
     }
-    ::SetEnvironmentVariableW(L"CMDLINE_ECHO_OUT", nullptr);
+    // Every start was waited for above: a stray second start of the first target has written by now.
+    const std::string first = testsupport::ReadFileBytes(folder + L"first.exe.txt");
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << first;
 }
 
 TEST_F(ViewTest, HeaderBackgroundMovesThePopupWindowInsteadOfPressing) {
