@@ -1,5 +1,7 @@
 #include "installer_ui/gradual_progress_bar.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -105,6 +107,18 @@ LRESULT CGradualProgressBar::ProcessWindowMessage(UINT message, WPARAM wParam, L
     case WM_DESTROY:
         OnDestroy();
         break;
+    // A progress bar's own questions, so that screen readers read the bar's value: the range is
+    // the bar's width, the position the filled part, as the percentage drawn on it counts them.
+    case PBM_GETRANGE:
+        handled = true;
+        return wParam ? 0 : static_cast<LRESULT>(Width());
+    case PBM_GETPOS: {
+        handled = true;
+        const LONG current = m_nCurrent;
+        if (current == static_cast<LONG>(Width()) - 1 && m_nLastPercent == 100)
+            return static_cast<LRESULT>(Width());
+        return current;
+    }
     case WM_PAINT: {
         handled = true;
         if (wParam) {

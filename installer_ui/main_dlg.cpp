@@ -397,6 +397,7 @@ void CMainDlg::OnProgressReport(int nProgress, int nStep, int errorCode) {
         g_ProgressBar.SetPercent(static_cast<UINT>(StepProgress[nStep]));
         ::SetTimer(m_hWnd, kFullBarTimer, kTimerPeriod, nullptr);
     }
+    m_view.NotifyAccessibleValueChange(IdProgressBar);
 }
 
 void CMainDlg::OnCompletionTimer() {

@@ -7,5 +7,6 @@ class CVelButton : public CVelWindow {
 public:
     bool IsClass(const char* name) const override { return CVelObject::IsClass(name); }
     const char* GetObjectClass() const override { return "button"; }
+    VelRole Role() const override { return VelRole::PushButton; }
     bool NeedRedrawWhenStateChange() override { return true; }
 };

@@ -9,6 +9,7 @@ class CVelImageWnd : public CVelWindow {
 public:
     bool IsClass(const char* name) const override { return CVelObject::IsClass(name); }
     const char* GetObjectClass() const override { return "img"; }
+    VelRole Role() const override { return VelRole::Graphic; }
     // Adds "skin" and "sub".
     HRESULT SetAttribute(const char* name, const char* value, bool loading) override;
     BOOL ProcessMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

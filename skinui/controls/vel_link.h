@@ -7,4 +7,5 @@ class CVelLink : public CVelWindow {
 public:
     bool IsClass(const char* name) const override { return CVelObject::IsClass(name); }
     const char* GetObjectClass() const override { return "link"; }
+    VelRole Role() const override { return VelRole::Link; }
 };

@@ -9,6 +9,9 @@ class CVelProgress : public CVelWindow {
 public:
     bool IsClass(const char* name) const override { return CVelObject::IsClass(name); }
     const char* GetObjectClass() const override { return "progress"; }
+    VelRole Role() const override { return VelRole::ProgressBar; }
+    // Where the value stands in the range, in whole per cent (0 for an empty range).
+    UINT Percent() const { return static_cast<UINT>(Scaled(100)); }
     // Adds "bgskin", "posskin", "min", "max", "value", "showpercent" and "progressbar".
     HRESULT SetAttribute(const char* name, const char* value, bool loading) override;
     BOOL ProcessMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

@@ -11,6 +11,7 @@ public:
     ~CVelRadioBox() override; // leaves its group
     bool IsClass(const char* name) const override { return CVelObject::IsClass(name); }
     const char* GetObjectClass() const override { return "radio"; }
+    VelRole Role() const override { return VelRole::RadioButton; }
     // The element, then membership of its group.
     bool Load(const TiXmlElement* element) override;
     // Adds "check" (stored) and "group" (a member changing its group moves to the new one).

@@ -330,6 +330,11 @@ void CVelRichText::OnMouseLeave() {
     InvalidateLink(old);
 }
 
+void CVelRichText::FollowLink(int index) {
+    if (index >= 0 && index < static_cast<int>(m_links.size()))
+        NotifyLinkClick(m_links[static_cast<size_t>(index)]);
+}
+
 void CVelRichText::NotifyLinkClick(const Link& link) {
     if (!m_hContainer || !::IsWindow(m_hContainer)) return;
     HWND owner = ::GetParent(m_hContainer);

@@ -27,6 +27,7 @@ public:
 
     bool IsClass(const char* name) const override { return CVelObject::IsClass(name); }
     const char* GetObjectClass() const override { return "richtext"; }
+    VelRole Role() const override { return VelRole::Text; }
     // The base load, then a fresh link list and a deep copy of the element for the paint walk.
     bool Load(const TiXmlElement* element) override;
     // Adds "defaultfont" and "linkclass".
@@ -39,6 +40,9 @@ public:
     // Index into Links(), -1 for none.
     int HoverLink() const { return m_nHoverLink; }
     int PressedLink() const { return m_nPressedLink; }
+    // What a completed click on that link does (the keyboard's and screen readers' way to it);
+    // nothing for an index out of range.
+    void FollowLink(int index);
 
     std::unique_ptr<TiXmlElement> m_markup;
     WORD m_wDefaultFont = 0;

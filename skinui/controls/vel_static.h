@@ -6,4 +6,5 @@ class CVelStatic : public CVelWindow {
 public:
     bool IsClass(const char* name) const override { return CVelObject::IsClass(name); }
     const char* GetObjectClass() const override { return "text"; }
+    VelRole Role() const override { return VelRole::Text; }
 };

@@ -22,6 +22,7 @@ class CVelTabCtrl : public CVelContainerWnd {
 public:
     bool IsClass(const char* name) const override { return CVelObject::IsClass(name); }
     const char* GetObjectClass() const override { return "tabctrl"; }
+    VelRole Role() const override { return VelRole::PageTabList; }
     // The element's own attributes, then one page per "tab" child element (others ignored); the
     // current page is shown and the others hidden.
     bool Load(const TiXmlElement* element) override;

@@ -180,6 +180,16 @@ void CVelDialogImpl::RunModalLoop() {
 bool CVelDialogImpl::PreTranslate(MSG& message) {
     if (!IsKeyboardOrMouse(message.message)) return false;
     HWND view = m_view.Handle();
+    // Tab and Shift+Tab go through the layout's elements and the view's real windows alike, before
+    // a real window (an edit box) or the dialog manager can take them.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && view && ::GetKeyState(VK_CONTROL) >= 0 &&
+        ::GetKeyState(VK_MENU) >= 0) {
+        HWND focus = ::GetFocus();
+        if (focus && (focus == m_hWnd || focus == view || ::IsChild(view, focus))) {
+            m_view.MoveFocus(::GetKeyState(VK_SHIFT) >= 0);
+            return true;
+        }
+    }
     HWND target = ::GetFocus();
     if (target && target != view && target != m_hWnd && ::IsChild(m_hWnd, target) && view) {
         // The direct child of the view that holds the focus (or contains it).

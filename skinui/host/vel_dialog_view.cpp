@@ -9,7 +9,10 @@
 #include "platform/desktop_shell.h"
 #include "platform/module.h"
 #include "platform/unique_handle.h"
+#include "skinui/controls/vel_rich_text.h"
+#include "skinui/controls/vel_tab_ctrl.h"
 #include "skinui/host/control_reflection.h"
+#include "skinui/host/vel_accessible.h"
 #include "skinui/window/vel_notify.h"
 #include "skinui/window/vel_window_registry.h"
 
@@ -49,6 +52,7 @@ TTTOOLINFOW ToolInfo(HWND view, wchar_t* text) {
 CVelDialogView::CVelDialogView() = default;
 
 CVelDialogView::~CVelDialogView() {
+    ReleaseAccessible();
     // The window goes first, while the shadow that watches it still exists.
     if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
     if (m_tooltip && ::IsWindow(m_tooltip)) ::DestroyWindow(m_tooltip);
@@ -147,6 +151,7 @@ bool CVelDialogView::SetItemVisible(UINT id, bool show) {
     if (!element) return false;
     element->SendElementMessage(WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     InvalidateElement(element, false);
+    RaiseAccessibleEvent(show ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, element);
     return true;
 }
 
@@ -158,6 +163,7 @@ bool CVelDialogView::EnableItem(UINT id, bool enable) {
     else
         element->m_uState = (element->m_uState & ~VelStateHover) | VelStateDisabled;
     InvalidateElement(element, true);
+    RaiseAccessibleEvent(EVENT_OBJECT_STATECHANGE, element);
     return true;
 }
 
@@ -166,6 +172,7 @@ bool CVelDialogView::SetItemCheck(UINT id) {
     if (!element) return false;
     element->m_uState |= VelStateChecked;
     InvalidateElement(element, true);
+    RaiseAccessibleEvent(EVENT_OBJECT_STATECHANGE, element);
     return true;
 }
 
@@ -209,6 +216,7 @@ void CVelDialogView::PaintTo(HDC dc) {
         if (memory) {
             platform::SelectObjectScope select(memory.get(), m_memBitmap.get());
             PaintTree(memory.get(), m_pendingRegion.get(), ClientRect());
+            DrawFocusCue(memory.get());
         }
         ClearPendingRegion();
         m_nNeedRedraw = 0;
@@ -258,6 +266,12 @@ void CVelDialogView::NotifyParent(UINT code, UINT itemId, const char* elementNam
     record.head.code = code;
     record.head.itemId = itemId;
     record.elementName = elementName;
+    // A box toggled by the click is announced before the owner acts on it.
+    if (code == velnotify::NotifyClick) {
+        CVelWindow* clicked = FindItem(itemId);
+        if (clicked && (clicked->Role() == VelRole::CheckButton || clicked->Role() == VelRole::RadioButton))
+            RaiseAccessibleEvent(EVENT_OBJECT_STATECHANGE, clicked);
+    }
     ::SendMessageW(parent, WM_NOTIFY, ViewControlId, reinterpret_cast<LPARAM>(&record));
 }
 
@@ -394,6 +408,192 @@ LRESULT CVelDialogView::OnSetCursor() {
     return 1;
 }
 
+// --- keyboard ---
+
+FocusStop CVelDialogView::FocusedStop() const {
+    HWND focus = ::GetFocus();
+    if (!m_hWnd || !focus) return FocusStop();
+    if (focus != m_hWnd) {
+        if (::GetParent(focus) != m_hWnd) return FocusStop();
+        FocusStop stop;
+        stop.window = focus;
+        return stop;
+    }
+    return m_focus;
+}
+
+bool CVelDialogView::MoveFocus(bool forward) {
+    const std::vector<FocusStop> stops = CollectFocusStops(*this, m_hWnd);
+    const int next = NextFocusStop(stops, FindFocusStop(stops, FocusedStop()), forward);
+    if (next < 0) return false;
+    SetFocusStop(stops[static_cast<size_t>(next)]);
+    ShowFocusCue(true);
+    return true;
+}
+
+void CVelDialogView::SetFocusStop(const FocusStop& stop) {
+    InvalidateFocusCue();
+    if (stop.window) {
+        m_focus = FocusStop();
+        ::SetFocus(stop.window);
+        if (::SendMessageW(stop.window, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            ::SendMessageW(stop.window, EM_SETSEL, 0, -1);
+        return;
+    }
+    m_focus = stop;
+    if (m_hWnd && ::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
+    InvalidateFocusCue();
+    if (m_hWnd && stop.element) {
+        long id = CVelAccessible::ChildIdOf(*this, stop.element);
+        const std::vector<AccessibleItem> items = CVelAccessible::CollectItems(*this);
+        for (size_t i = 0; stop.link >= 0 && i < items.size(); ++i)
+            if (items[i].element == stop.element && items[i].link == stop.link) id = static_cast<long>(i + 1);
+        if (id) ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, id);
+    }
+}
+
+void CVelDialogView::ShowFocusCue(bool show) {
+    if (m_bFocusCue == show) return;
+    m_bFocusCue = show;
+    InvalidateFocusCue();
+}
+
+void CVelDialogView::InvalidateFocusCue() {
+    if (m_focus.element && m_hWnd) InvalidateViewRect(m_focus.rect);
+}
+
+void CVelDialogView::DrawFocusCue(HDC dc) {
+    if (!m_bFocusCue || !m_focus.element || !m_hWnd || ::GetFocus() != m_hWnd) return;
+    // The stop as it is now: the element may have moved, gone or been hidden since it took the focus.
+    const std::vector<FocusStop> stops = CollectFocusStops(*this, nullptr);
+    const int at = FindFocusStop(stops, m_focus);
+    if (at < 0 || !stops[static_cast<size_t>(at)].usable) return;
+    m_focus.rect = stops[static_cast<size_t>(at)].rect;
+    const RECT& r = m_focus.rect;
+    const int saved = ::SaveDC(dc);
+    if (m_pendingRegion) ::SelectClipRgn(dc, m_pendingRegion.get());
+    // Every other pixel dark, the rest light: the cue shows on any background, as the system's
+    // dotted focus rectangle does, and is drawn inside the element so that its own repaint clears it.
+    int n = 0;
+    auto dot = [&](int x, int y) { ::SetPixelV(dc, x, y, (n++ & 1) ? RGB(255, 255, 255) : RGB(0, 0, 0)); };
+    for (int x = r.left; x < r.right; ++x)
+        dot(x, r.top);
+    for (int y = r.top + 1; y < r.bottom; ++y)
+        dot(r.right - 1, y);
+    for (int x = r.right - 2; x >= r.left; --x)
+        dot(x, r.bottom - 1);
+    for (int y = r.bottom - 2; y > r.top; --y)
+        dot(r.left, y);
+    ::RestoreDC(dc, saved);
+}
+
+void CVelDialogView::ActivateElement(CVelWindow* element) {
+    if (!element || element->IsDisabledDeep() || m_nCaptured) return;
+    const LPARAM centre = MAKELPARAM(static_cast<WORD>((element->m_rect.left + element->m_rect.right) / 2),
+                                     static_cast<WORD>((element->m_rect.top + element->m_rect.bottom) / 2));
+    const ElementHandle hover = m_hoverHandle;
+    // The release path below reports a click only for the element that is both hovered and pressed.
+    m_hoverHandle = element->m_handle;
+    m_pushedHandle = element->m_handle;
+    ChangeState(element, 0, VelStatePushed);
+    element->SendElementMessage(WM_LBUTTONDOWN, 0, centre);
+    NotifyParent(velnotify::NotifyMouseDown, element->m_uId);
+    OnLButtonUp(0, centre);
+    if (m_hoverHandle == element->m_handle) m_hoverHandle = hover;
+}
+
+bool CVelDialogView::OnKeyDown(WPARAM key) {
+    if (::GetFocus() != m_hWnd || !m_focus.element) return false;
+    if (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) return false;
+    CVelWindow* element = Find(m_focus.element);
+    if (!element || !element->IsVisibleDeep() || element->IsDisabledDeep()) return false;
+    const VelRole role = element->Role();
+    if (m_focus.link >= 0) {
+        auto* rich = dynamic_cast<CVelRichText*>(element);
+        if (key != VK_RETURN || !rich) return false;
+        rich->FollowLink(m_focus.link);
+        return true;
+    }
+    switch (key) {
+    case VK_SPACE:
+        if (role != VelRole::PushButton && role != VelRole::CheckButton && role != VelRole::RadioButton)
+            return false;
+        ActivateElement(element);
+        return true;
+    case VK_RETURN:
+        if (role != VelRole::PushButton && role != VelRole::Link) return false;
+        ActivateElement(element);
+        return true;
+    case VK_LEFT:
+    case VK_RIGHT: {
+        auto* tabs = dynamic_cast<CVelTabCtrl*>(element);
+        if (!tabs) return false;
+        const int step = key == VK_RIGHT ? 1 : -1;
+        for (int at = tabs->m_nCurSel + step; at >= 0 && at < tabs->TabCount(); at += step) {
+            if (tabs->Page(at)->m_nHide) continue;
+            tabs->SetCurSel(at);
+            break;
+        }
+        ShowFocusCue(true);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// --- screen readers ---
+
+void CVelDialogView::RaiseAccessibleEvent(DWORD event, const CVelWindow* element) {
+    if (!m_hWnd || !element) return;
+    if (const long id = CVelAccessible::ChildIdOf(*this, element->m_handle))
+        ::NotifyWinEvent(event, m_hWnd, OBJID_CLIENT, id);
+}
+
+void CVelDialogView::NotifyAccessibleValueChange(UINT id) {
+    if (!m_hWnd) return;
+    CVelWindow* element = FindItem(id);
+    if (element && element->Role() == VelRole::ProgressBar) {
+        RaiseAccessibleEvent(EVENT_OBJECT_VALUECHANGE, element);
+        return;
+    }
+    HWND window = ::GetDlgItem(m_hWnd, static_cast<int>(id));
+    const std::vector<AccessibleItem> items = CVelAccessible::CollectItems(*this);
+    for (size_t i = 0; window && i < items.size(); ++i)
+        if (items[i].window == window)
+            ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, m_hWnd, OBJID_CLIENT, static_cast<long>(i + 1));
+}
+
+void CVelDialogView::DoAccessibleAction(long childId) {
+    const std::vector<AccessibleItem> items = CVelAccessible::CollectItems(*this);
+    if (childId < 1 || childId > static_cast<long>(items.size())) return;
+    const AccessibleItem& item = items[static_cast<size_t>(childId - 1)];
+    if (item.window) {
+        FocusStop stop;
+        stop.window = item.window;
+        if (::IsWindowVisible(item.window) && ::IsWindowEnabled(item.window)) SetFocusStop(stop);
+        return;
+    }
+    CVelWindow* element = Find(item.element);
+    if (!element || !element->IsVisibleDeep() || element->IsDisabledDeep()) return;
+    if (item.link >= 0) {
+        if (auto* rich = dynamic_cast<CVelRichText*>(element)) rich->FollowLink(item.link);
+        return;
+    }
+    if (item.tab >= 0) {
+        if (auto* tabs = dynamic_cast<CVelTabCtrl*>(element)) tabs->SetCurSel(item.tab);
+        return;
+    }
+    if (IsFocusableRole(element->Role())) ActivateElement(element);
+}
+
+void CVelDialogView::ReleaseAccessible() {
+    if (!m_accessible) return;
+    m_accessible->Disconnect();
+    m_accessible->Release();
+    m_accessible = nullptr;
+}
+
 // --- message map ---
 
 LRESULT CVelDialogView::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
@@ -418,6 +618,17 @@ LRESULT CVelDialogView::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM
     }
     case WM_DESTROY:
         m_memBitmap.reset();
+        ReleaseAccessible();
+        return 0;
+    case WM_GETOBJECT:
+        if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+            if (!m_accessible) m_accessible = new CVelAccessible(this);
+            if (const LRESULT result = AccessibleResult(wParam, m_accessible)) return result;
+        }
+        handled = false;
+        return 0;
+    case kAccessibleAction:
+        DoAccessibleAction(static_cast<long>(wParam));
         return 0;
     case WM_ERASEBKGND:
         return 1;
@@ -441,6 +652,7 @@ LRESULT CVelDialogView::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
     case WM_KEYDOWN: {
+        if (OnKeyDown(wParam)) return 0;
         // The view wants every key, so the dialog manager hands Enter and Esc to it rather than to
         // the dialog: the dialog turns them into its click notifications.
         HWND parent = ::GetParent(m_hWnd);
@@ -449,9 +661,24 @@ LRESULT CVelDialogView::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     case WM_SETFOCUS:
-        // Without a real child to take it, the focus stays here so that keys still arrive.
-        if (HWND next = ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE)) {
-            if (next != m_hWnd) ::SetFocus(next);
+        // Without a real child to take it, the focus stays here so that keys still arrive; an element
+        // that has the keyboard keeps it.
+        if (!m_focus.element) {
+            if (HWND next = ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE)) {
+                if (next != m_hWnd) ::SetFocus(next);
+            }
+        }
+        InvalidateFocusCue();
+        handled = false;
+        return 0;
+    case WM_KILLFOCUS:
+        InvalidateFocusCue();
+        handled = false;
+        return 0;
+    case WM_UPDATEUISTATE:
+        if (HIWORD(wParam) & UISF_HIDEFOCUS) {
+            if (LOWORD(wParam) == UIS_CLEAR) ShowFocusCue(true);
+            if (LOWORD(wParam) == UIS_SET) ShowFocusCue(false);
         }
         handled = false;
         return 0;

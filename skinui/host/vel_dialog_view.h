@@ -9,13 +9,20 @@
 
 #include "platform/unique_handle.h"
 #include "platform/window.h"
+#include "skinui/host/focus_order.h"
 #include "skinui/layout/vel_layout.h"
 #include "skinui/shadow/wnd_shadow.h"
 
 constexpr UINT ViewControlId = 1000;
 
+class CVelAccessible;
+
 class CVelDialogView : public VelLayout, public platform::Window {
 public:
+    // Posted to the view by its accessible object: wParam is the child id whose default action a
+    // screen reader asked for.
+    static constexpr UINT kAccessibleAction = WM_USER + 0x310;
+
     CVelDialogView();
     ~CVelDialogView() override;
 
@@ -40,6 +47,28 @@ public:
     // Draws the pending parts into the off-screen picture and copies it to dc.
     void PaintTo(HDC dc);
 
+    // --- keyboard ---
+    // Tab (forward) and Shift+Tab: the focus goes to the next usable stop, wrapping, and the focus
+    // cue is shown from then on. False when no stop is usable.
+    bool MoveFocus(bool forward);
+    // Gives the focus to a stop of CollectFocusStops (an element, a rich text's link or a real
+    // window); a real window that selects text has it all selected, as the dialog manager does.
+    void SetFocusStop(const FocusStop& stop);
+    // The stop that has the focus: the real window that holds it, else the element stop while the
+    // view holds it; an empty stop otherwise.
+    FocusStop FocusedStop() const;
+    bool FocusCueShown() const { return m_bFocusCue; }
+    // What a completed click on the element does: its press and release, then its "href" or the
+    // click report to the owner.
+    void ActivateElement(CVelWindow* element);
+
+    // --- screen readers ---
+    // What a click on that child of the accessible object does (a real window takes the focus).
+    void DoAccessibleAction(long childId);
+    // Tells screen readers that the value of the element or real window with that id changed (a
+    // progress bar moved).
+    void NotifyAccessibleValueChange(UINT id);
+
     ElementHandle HoverHandle() const { return m_hoverHandle; }
     ElementHandle PushedHandle() const { return m_pushedHandle; }
     HBITMAP OffscreenBitmap() const { return m_memBitmap.get(); }
@@ -58,6 +87,14 @@ private:
     void OnLButtonDown(WPARAM wParam, LPARAM lParam);
     void OnLButtonUp(WPARAM wParam, LPARAM lParam);
     void OnLButtonDblClk(LPARAM lParam);
+    // Space, Enter, Left and Right on the focused element; false leaves the key to the owner.
+    bool OnKeyDown(WPARAM key);
+    void ShowFocusCue(bool show);
+    void InvalidateFocusCue();
+    void DrawFocusCue(HDC dc);
+    // NotifyWinEvent for the element's child id (nothing when it has none).
+    void RaiseAccessibleEvent(DWORD event, const CVelWindow* element);
+    void ReleaseAccessible();
     LRESULT OnSetCursor();
     void NotifyParent(UINT code, UINT itemId, const char* elementName = nullptr);
     void ClearPendingRegion();
@@ -74,4 +111,7 @@ private:
     HWND m_tooltip = nullptr;
     platform::RegionHandle m_pendingRegion;
     CWndShadow m_shadow;
+    FocusStop m_focus;                      // the element stop the keyboard is on (element 0: none)
+    bool m_bFocusCue = false;               // hidden until the keyboard is used, as Windows does
+    CVelAccessible* m_accessible = nullptr; // one reference, made when a reader first asks
 };

@@ -140,6 +140,10 @@ HRESULT CVelWindow::SetAttribute(const char* name, const char* value, bool loadi
         m_strTip = platform::Utf8ToWide(value);
         return S_FALSE;
     }
+    if (VelNameIs(name, "accname")) {
+        m_strAccName = platform::Utf8ToWide(value);
+        return S_FALSE;
+    }
 
     struct Word {
         const char* attribute;

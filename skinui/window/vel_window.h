@@ -13,6 +13,25 @@
 
 class VelStyle;
 
+// What an element is to the keyboard and to assistive technology. The focusable roles take the
+// keyboard focus; the others are only read out.
+enum class VelRole {
+    None,        // layout only: neither focused nor read out
+    Text,        // a static text
+    Graphic,     // a picture
+    PushButton,  // Space and Enter press it
+    CheckButton, // Space toggles it
+    RadioButton, // Space selects it
+    Link,        // Enter follows it
+    PageTabList, // Left and Right switch its pages
+    ProgressBar, // read out with its value
+};
+
+inline bool IsFocusableRole(VelRole role) {
+    return role == VelRole::PushButton || role == VelRole::CheckButton || role == VelRole::RadioButton ||
+           role == VelRole::Link || role == VelRole::PageTabList;
+}
+
 // Identifies an element process-wide; never 0, never reused.
 using ElementHandle = unsigned int;
 
@@ -66,6 +85,7 @@ public:
     // Sets m_nMsgHandled for the messages it handles; answers TRUE for every message and leaves
     // result unchanged for the ones it does not handle.
     virtual BOOL ProcessMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    virtual VelRole Role() const { return VelRole::None; }
 
     // --- operations ---
     // How the host and the containers talk to elements: result preset to 0.
@@ -112,6 +132,7 @@ public:
     std::wstring m_strHref;
     int m_nTransparent = 0;
     std::wstring m_strTip;
+    std::wstring m_strAccName; // "accname": what a screen reader calls the element (pictures need it)
     std::string m_strClassName;
     COLORREF m_crBg = CLR_INVALID;
     COLORREF m_crText = CLR_INVALID;

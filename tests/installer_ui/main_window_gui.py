@@ -5,6 +5,7 @@ disk, the install log, the command lines the sample product received).
 
 Environment (set by the test build): SHIP_BIN_DIR, TEST_BIN_DIR, SOURCE_DIR, TEST_WORK_DIR."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -12,8 +13,9 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_driver import (BAR, INSTALL_BUTTON, TIPS, Display, Failure, InstallerWindow, Wine,  # noqa: E402
-                           bar_fill, mount_small_drive, read_log, unmount_small_drive, wait_for)
+from window_driver import (BAR, INSTALL_BUTTON, LIMIT, OFFER_QUILLO_BOX, TIPS, TITLE, Display, Failure,  # noqa: E402
+                           InstallerWindow, Wine, bar_fill, mount_small_drive, read_log, unmount_small_drive,
+                           wait_for)
 
 BAD_FOLDER = "您选择的路径不正确，请重新选择。"
 DRIVE_ROOT = "不能安装在根目录，请重新选择。"
@@ -28,6 +30,11 @@ OLD_VERSION_AT_OLDTOVRA = """[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\
 "UninstallString"="C:\\\\OldTovra\\\\uninst.exe"
 "InstallDir"="C:\\\\OldTovra"
 "StartMenuDir"="Sorbix\""""
+
+QUILLO = "推荐安装 Quillo Office 让办公更轻松"
+# MSAA roles and states, as oleacc.h numbers them.
+ROLE_LINK, ROLE_GRAPHIC, ROLE_STATIC, ROLE_TEXT, ROLE_BUTTON, ROLE_CHECK, ROLE_PROGRESS = 30, 40, 41, 42, 43, 44, 48
+UNAVAILABLE, CHECKED, FOCUSED, INVISIBLE, FOCUSABLE = 0x1, 0x10, 0x4, 0x8000, 0x100000
 
 FORGET_PRODUCT = """[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Tovra]
 [-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovra]"""
@@ -76,9 +83,14 @@ class Suite:
         self.display.close()
 
     # --- one installer run ---
-    def start(self, hold=(), args=(), exe="SorbixSetup.exe"):
+    def start(self, hold=(), args=(), exe="SorbixSetup.exe", keyboard_only=False):
         """Starts the installer (without switches unless `args` are given); programs named in `hold`
-        wait for release()."""
+        wait for release(). For a keyboard-only run the pointer is put where the window (and its
+        message boxes) will be centred before it appears, and is never moved again: on a server
+        without a window manager the keyboard follows the pointer."""
+        if keyboard_only:
+            width, height = (int(v) for v in self.display.size.split("x")[:2])
+            subprocess.run(["xdotool", "mousemove", str(width // 2), str(height // 2)], env=self.wine.env, check=True)
         for name in os.listdir(self.holds):
             os.unlink(os.path.join(self.holds, name))
         for name in hold:
@@ -253,6 +265,14 @@ class Suite:
                "a declined offer ran:\n" + record)
         expect(not os.path.exists(os.path.join(product, "res", "quillodl_sx.exe")), "declined downloader kept")
 
+    def case_keyboard_only_tab_to_close_space_and_enter_leave_with_1(self):
+        w = self.start(keyboard_only=True)
+        w.press("Tab", "Tab", "space")
+        expect(w.answer_message_box("Return", keyboard_only=True) == EXIT_QUESTION, "not the exit question")
+        code = w.wait_exit()
+        expect(code == 1, "exit code %d after leaving" % code)
+        expect("setup1" not in self.log(), "leaving started an install")
+
     def case_over_the_previous_version_tovra_kept_offers_accepted(self):
         # The previous case's install is the previous version; the user signed in meanwhile.
         self.wine.import_registry('[HKEY_CURRENT_USER\\SOFTWARE\\Tovra]\n"UserName"="gui-user"')
@@ -366,6 +386,117 @@ class Suite:
             self.wine.import_registry(FORGET_PRODUCT)
 
 
+    def case_keyboard_only_offer_declined_typed_folder_back_and_install(self):
+        self.wine.import_registry(FORGET_PRODUCT)
+        w = self.start(keyboard_only=True)
+        # Options: minimise, close, the folder link, licence box, licence link, shortcut box, the two
+        # offers (the browser's, then Quillo's), the install button.
+        w.press(*["Tab"] * 8)
+        # The dotted focus rectangle starts dark at the element's top left corner.
+        wait_for("the focus cue on the Quillo offer", lambda: w.pixel(245, 460) == (0, 0, 0), limit=30)
+        w.screenshot(os.path.join(self.work, "keyboard_focus_on_quillo.png"))
+        before = w.crop(OFFER_QUILLO_BOX)
+        w.press("space")
+        wait_for("the Quillo offer unchecked", lambda: w.crop(OFFER_QUILLO_BOX) != before, limit=30)
+        # Back to the folder link, which opens the editor; Tab reaches its edit box, all selected.
+        w.press(*["shift+Tab"] * 5)
+        w.press("Return")
+        wait_for("the folder editor", w.edit_box)
+        w.press("Tab")
+        w.type_text("C:\\Keyboard Apps")
+        wait_for("the typed folder", lambda: w.edit_box()["text"] == "C:\\Keyboard Apps", limit=30)
+        # The browse button, the back link (Enter), then the install button (Space).
+        w.press("Tab", "Tab", "Return")
+        wait_for("the options page", lambda: w.edit_box() is None)
+        w.press("Tab", "space")
+        code = w.wait_exit()
+        expect(code == 0, "exit code %d" % code)
+        expect(w.message_box() is None, "a message box is left")
+        product = self.product("C:\\Keyboard Apps\\Tovra")
+        expect(os.path.isfile(os.path.join(product, "config.exe")), "nothing in C:\\Keyboard Apps\\Tovra")
+        record = self.record()
+        expect(not self.started("quillodl_sx.exe"), "the declined Quillo downloader ran:\n" + record)
+        expect(self.started("sorbixTool.exe"), "the accepted browser downloader did not run:\n" + record)
+
+    def case_screen_reader_reads_and_drives_options_folder_editor_and_progress(self):
+        self.wine.import_registry(FORGET_PRODUCT)
+        w = self.start(hold=["config.exe"])
+        client, children = wait_for("the accessible tree", w.accessible)
+        expect(client["name"] == TITLE and client["count"] == len(children), "the client: %r" % client)
+        window = w.find()["rect"]
+
+        def named(children, name):
+            found = [c for c in children if c["name"] == name]
+            expect(len(found) == 1, "%d children named %r: %r" % (len(found), name, children))
+            return found[0]
+
+        # Every control of the options page, named, with its role and state, on the window.
+        for name, role, checked in (("最小化", ROLE_BUTTON, False), ("关闭", ROLE_BUTTON, False),
+                                    ("更改设置", ROLE_LINK, False),
+                                    ("安装表示您已经接受协议，请确认您已阅读", ROLE_CHECK, True),
+                                    ("许可协议", ROLE_LINK, False), ("在桌面上创建快捷方式", ROLE_CHECK, True),
+                                    ("推荐安装 百度浏览器", ROLE_CHECK, True), (QUILLO, ROLE_CHECK, True),
+                                    ("立即安装", ROLE_BUTTON, False)):
+            child = named(children, name)
+            expect(child["role"] == role, "%s: role %d" % (name, child["role"]))
+            expect(child["state"] & (FOCUSABLE | INVISIBLE | UNAVAILABLE) == FOCUSABLE,
+                   "%s: state %x" % (name, child["state"]))
+            expect(bool(child["state"] & CHECKED) == checked, "%s: state %x" % (name, child["state"]))
+            left, top, width, height = child["rect"]
+            inside = window[0] <= left and left + width <= window[2] and window[1] <= top and top + height <= window[3]
+            expect(inside and width > 0 and height > 0,
+                   "%s lies at %r, outside the window %r" % (name, child["rect"], window))
+        expect(named(children, "安装完成")["state"] & INVISIBLE, "the last tip is not invisible yet")
+        expect(named(children, "安装完成")["role"] == ROLE_GRAPHIC, "a tip is not a graphic")
+
+        # Unchecking the Quillo offer through the reader changes the window as a click does.
+        before = w.crop(OFFER_QUILLO_BOX)
+        w.accessible_action(named(children, QUILLO)["id"])
+        wait_for("the Quillo offer unchecked on screen", lambda: w.crop(OFFER_QUILLO_BOX) != before, limit=30)
+        expect(not named(w.accessible()[1], QUILLO)["state"] & CHECKED, "the reader still reads it checked")
+
+        # The folder editor: its edit box is named by its label and reads the folder.
+        w.accessible_action(named(children, "更改设置")["id"])
+        wait_for("the folder editor", w.edit_box)
+        children = w.accessible()[1]
+        edit = [c for c in children if c["role"] == ROLE_TEXT]
+        expect(len(edit) == 1 and edit[0]["name"] == "安装路径：" and edit[0]["value"] == DEFAULT_FOLDER,
+               "the edit box reads %r" % edit)
+        for name in ("浏览", "返回"):
+            expect(not named(children, name)["state"] & INVISIBLE, "%s is invisible in the editor" % name)
+        expect(named(children, QUILLO)["state"] & INVISIBLE, "the options are visible in the editor")
+        w.accessible_action(named(children, "返回")["id"])
+        wait_for("the options page", lambda: w.edit_box() is None)
+
+        # The progress page: the bar is read with its value, which rises as the reader is told; the
+        # tips by their words. The bar's child id is the same on every page.
+        bars = [c for c in children if c["role"] == ROLE_PROGRESS]
+        expect(len(bars) == 1 and bars[0]["state"] & INVISIBLE and bars[0]["name"] == "安装进度",
+               "the hidden bar on the options page: %r" % bars)
+        values = os.path.join(self.work, "progress_values.txt")
+        watcher = w.watch_accessible_value(bars[0]["id"], values)
+        wait_for("the watcher", lambda: os.path.getsize(values) > 0, limit=60)
+        w.accessible_action(named(children, "立即安装")["id"])
+        wait_for("config.exe to start", lambda: self.started("config.exe"))
+        wait_for("the bar past the extraction", lambda: bar_fill(w) > (BAR[2] - BAR[0]) * 0.84)
+        wait_for("the watcher to read it", lambda: any(
+            line.endswith("%") and int(line.split("\t")[1][:-1]) >= 80
+            for line in open(values, encoding="utf-8").read().splitlines()), limit=30)
+        seen = [line.split("\t") for line in open(values, encoding="utf-8").read().splitlines()]
+        percents = [int(v[:-1]) for _, v in seen if v.endswith("%")]
+        expect(len(percents) >= 3 and percents == sorted(percents) and percents[-1] >= 80,
+               "the bar's values as read: %r" % seen)
+        expect(any(how == "event" for how, _ in seen), "no value change was announced: %r" % seen)
+        children = w.accessible()[1]
+        expect(not named(children, "正在完成配置…")["state"] & INVISIBLE, "the tip of the items is not read")
+        expect(named(children, "关闭")["state"] & UNAVAILABLE, "the close button is available while installing")
+        self.release("config.exe")
+        code = w.wait_exit()
+        expect(code == 0, "exit code %d" % code)
+        expect(not self.started("quillodl_sx.exe"), "the Quillo offer declined by the reader ran:\n" + self.record())
+        watcher.wait(timeout=LIMIT)  # it ends with the window
+
+
 def main():
     began = time.monotonic()
     suite = Suite()
@@ -374,6 +505,10 @@ def main():
     try:
         cases = [name for name in dir(suite) if name.startswith("case_")]
         cases.sort(key=lambda name: Suite.__dict__[name].__code__.co_firstlineno)
+        # NORVANE_GUI_CASES=REGEX runs only the cases whose names match (by hand, while working on one).
+        only = os.environ.get("NORVANE_GUI_CASES")
+        if only:
+            cases = [name for name in cases if re.search(only, name)]
         for name in cases:
             began = time.monotonic()
             try:

@@ -27,6 +27,7 @@ INSTALL_BUTTON = (580, 420, 720, 460)
 BAR = (250, 450, 711, 460)
 TIPS = (250, 425, 710, 449)
 PATH_TEXT = (308, 375, 496, 399)
+OFFER_QUILLO_BOX = (247, 462, 257, 472)  # inside the Quillo offer's check box
 
 TITLE = " NorvaneSorbix 安装 "
 CAPTION = "NorvaneSorbix"
@@ -54,6 +55,7 @@ class Display:
     """An Xvfb server of its own, so that no other test's window lies over ours."""
 
     def __init__(self, size="1024x768x24"):
+        self.size = size
         read_fd, write_fd = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size, "-nolisten", "tcp"],
@@ -202,6 +204,10 @@ class InstallerWindow:
         self.xdotool("mousemove", self.origin[0] + 20, self.origin[1] + 200)
         self.xdotool("key", *keys)
 
+    def press(self, *keys):
+        """Keys through XTEST where the pointer already is (no pointer motion: keyboard-only runs)."""
+        self.xdotool("key", "--delay", "150", *keys)
+
     def type_text(self, text):
         self.xdotool("type", "--delay", "20", text)
 
@@ -210,6 +216,38 @@ class InstallerWindow:
         self.xdotool("key", "ctrl+a")
         self.xdotool("key", "BackSpace")
         self.type_text(text)
+
+    # --- what a screen reader reads ---
+    def accessible(self):
+        """The window's accessible children as msaa_probe reads them: (client, [child, ...]), each a
+        dict; None when the window gives no accessible object."""
+        result = self.wine.run([os.path.join(self.wine.tools_bin, "msaa_probe.exe"), "class:VelDialogImpl"],
+                               check=False)
+        if result.returncode != 0:
+            return None
+        client, children = None, []
+        for line in result.stdout.decode("utf-8", errors="replace").splitlines():
+            fields = line.split("\t")
+            if fields[0] == "client" and len(fields) >= 6:
+                client = {"name": fields[1], "role": int(fields[2]), "state": int(fields[3], 16),
+                          "count": int(fields[4]), "focus": fields[5]}
+            elif fields[0] == "child" and len(fields) >= 8:
+                children.append({"id": int(fields[1]), "role": int(fields[2]), "state": int(fields[3], 16),
+                                 "rect": tuple(int(v) for v in fields[4].split(",")), "name": fields[5],
+                                 "value": fields[6], "action": fields[7]})
+        return (client, children) if client else None
+
+    def accessible_action(self, child_id):
+        result = self.wine.run([os.path.join(self.wine.tools_bin, "msaa_probe.exe"), "class:VelDialogImpl", "do",
+                                str(child_id)], check=False)
+        if result.returncode != 0:
+            raise Failure("accDoDefaultAction(%d): %s" % (child_id, result.stderr.decode(errors="replace")))
+
+    def watch_accessible_value(self, child_id, path):
+        """Starts msaa_probe watching a child's value into `path`; returns the process."""
+        out = open(path, "wb")
+        return subprocess.Popen(["wine", os.path.join(self.wine.tools_bin, "msaa_probe.exe"), "class:VelDialogImpl",
+                                 "watch", str(child_id)], env=self.wine.env, stdout=out, stderr=subprocess.DEVNULL)
 
     # --- what the window shows ---
     def screenshot(self, path=None):
@@ -254,10 +292,11 @@ class InstallerWindow:
                 return w, (texts[0] if texts else "")
         return None
 
-    def answer_message_box(self, key="Return"):
+    def answer_message_box(self, key="Return", keyboard_only=False):
         box, text = wait_for("a message box", self.message_box)
         left, top, right, bottom = box["rect"]
-        self.xdotool("mousemove", (left + right) // 2, top + 10)
+        if not keyboard_only:
+            self.xdotool("mousemove", (left + right) // 2, top + 10)
         self.xdotool("key", key)
         wait_for("the message box to close", lambda: self.message_box() is None)
         return text

@@ -386,6 +386,9 @@ int RunWindow(const Options& options) {
         return 1;
     }
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    // An apartment, as the installer's thread has: screen readers in other processes reach the
+    // window's accessible object through it.
+    ::CoInitialize(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
     InitializeShadows(instance);

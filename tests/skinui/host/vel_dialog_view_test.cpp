@@ -11,6 +11,7 @@
 
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
+#include "skinui/controls/vel_tab_ctrl.h"
 #include "skinui/window/vel_window_registry.h"
 #include "tests/skinui/host/host_test_util.h"
 #include "tests/support/test_env.h"
@@ -470,6 +471,117 @@ TEST_F(ViewTest, OnlyTheInvalidatedElementsAreRepaintedIntoTheOffscreenPicture) 
         else
             EXPECT_EQ(Pixel(At(4)), kStale) << "element 4";
     }
+}
+
+// --- keyboard ---
+
+void Key(HWND view, WPARAM key) {
+    ::SendMessageW(view, WM_KEYDOWN, key, 0);
+}
+
+TEST_F(ViewTest, TabMovesAVisibleFocusCueAndSpaceOrEnterActAsAClickWould) {
+    Open(Document(""));
+    ::ShowWindow(owner.Hwnd(), SW_SHOWNOACTIVATE);
+    ::SetFocus(hwnd);
+    const RECT button = Item(1)->m_rect;
+    const POINT corner = {button.left, button.top}, beside = {button.left + 1, button.top};
+    // Before the keyboard is used nothing has the focus and nothing shows it.
+    EXPECT_FALSE(view.FocusCueShown());
+    EXPECT_EQ(Pixel(corner), kLooks[0]);
+    Key(hwnd, VK_SPACE);
+    EXPECT_TRUE(OwnerWindow::WithCode(vn::NotifyClick).empty());
+
+    // Tab: the image button, with a dotted rectangle drawn inside it.
+    ASSERT_TRUE(view.MoveFocus(true));
+    EXPECT_EQ(view.FocusedStop().element, Item(1)->m_handle);
+    EXPECT_TRUE(view.FocusCueShown());
+    EXPECT_EQ(Pixel(corner), RGB(0, 0, 0));
+    EXPECT_EQ(Pixel(beside), RGB(255, 255, 255));
+    Key(hwnd, VK_SPACE);
+    auto clicks = OwnerWindow::WithCode(vn::NotifyClick);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].itemId, 1u);
+    EXPECT_EQ(clicks[0].name, "imgbtn");
+    EXPECT_EQ(OwnerWindow::WithCode(vn::NotifyMouseDown).size(), 1u);
+    EXPECT_FALSE(State(1) & VelStatePushed);
+
+    // Tab again: the check box; the button's cue is gone. Space toggles the box as a click does,
+    // Enter is the owner's default action, not the box's.
+    ASSERT_TRUE(view.MoveFocus(true));
+    EXPECT_EQ(view.FocusedStop().element, Item(6)->m_handle);
+    EXPECT_EQ(Pixel(corner), kLooks[0]);
+    Key(hwnd, VK_SPACE);
+    EXPECT_TRUE(State(6) & VelStateChecked);
+    clicks = OwnerWindow::WithCode(vn::NotifyClick);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[1].itemId, 6u);
+    EXPECT_EQ(clicks[1].name, "check");
+    Key(hwnd, VK_RETURN);
+    EXPECT_TRUE(State(6) & VelStateChecked);
+    EXPECT_EQ(OwnerWindow::WithCode(vn::NotifyClick).size(), 2u);
+
+    // Tab wraps, Shift+Tab goes back, a disabled stop is passed by.
+    ASSERT_TRUE(view.MoveFocus(true));
+    EXPECT_EQ(view.FocusedStop().element, Item(1)->m_handle);
+    ASSERT_TRUE(view.MoveFocus(false));
+    EXPECT_EQ(view.FocusedStop().element, Item(6)->m_handle);
+    ASSERT_TRUE(view.EnableItem(1, false));
+    ASSERT_TRUE(view.MoveFocus(true));
+    EXPECT_EQ(view.FocusedStop().element, Item(6)->m_handle);
+    Key(hwnd, VK_SPACE);
+    EXPECT_FALSE(State(6) & VelStateChecked);
+
+    // The system's "hide focus" state hides the cue again.
+    ::SendMessageW(hwnd, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    EXPECT_FALSE(view.FocusCueShown());
+    const POINT boxCorner = {Item(6)->m_rect.left, Item(6)->m_rect.top};
+    EXPECT_NE(Pixel(boxCorner), RGB(0, 0, 0));
+    ::SendMessageW(hwnd, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    EXPECT_TRUE(view.FocusCueShown());
+    EXPECT_EQ(Pixel(boxCorner), RGB(0, 0, 0));
+}
+
+TEST_F(ViewTest, EnterFollowsLinksAndLeftRightSwitchTheOfferedTabs) {
+    Open("<layer><header height='20'/><body crbg='FFFFFF'>"
+         "<link id='3' pos='10,5,60,20'>go</link>"
+         "<richtext id='7' pos='10,25,190,45'>see <a id='71'>this</a></richtext>"
+         "<tabctrl id='8' pos='10,50,190,95' tabwidth='30' tabheight='12'>"
+         "<tab title='A'/><tab title='B' hide='1'/><tab title='C'/></tabctrl>"
+         "</body><footer height='20'/></layer>");
+    ::ShowWindow(owner.Hwnd(), SW_SHOWNOACTIVATE);
+    ::SetFocus(hwnd);
+    Canvas canvas(kWidth, kHeight, RGB(1, 2, 3));
+    hosttest::Print(hwnd, canvas); // lays the rich text's link out
+    auto tabs = static_cast<CVelTabCtrl*>(Item(8));
+
+    ASSERT_TRUE(view.MoveFocus(true));
+    Key(hwnd, VK_SPACE); // not a link's key
+    EXPECT_TRUE(OwnerWindow::WithCode(vn::NotifyClick).empty());
+    Key(hwnd, VK_RETURN);
+    ASSERT_TRUE(view.MoveFocus(true)); // the rich text's link
+    EXPECT_EQ(view.FocusedStop().link, 0);
+    Key(hwnd, VK_RETURN);
+    auto clicks = OwnerWindow::WithCode(vn::NotifyClick);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].itemId, 3u);
+    EXPECT_EQ(clicks[0].name, "link");
+    EXPECT_EQ(clicks[1].itemId, 71u);
+    EXPECT_EQ(clicks[1].name, "richtext");
+
+    ASSERT_TRUE(view.MoveFocus(true)); // the tab strip
+    EXPECT_EQ(view.FocusedStop().element, tabs->m_handle);
+    Key(hwnd, VK_LEFT); // already the first offered tab
+    EXPECT_EQ(tabs->m_nCurSel, 0);
+    Key(hwnd, VK_RIGHT); // past the tab that is not offered
+    EXPECT_EQ(tabs->m_nCurSel, 2);
+    Key(hwnd, VK_RIGHT);
+    EXPECT_EQ(tabs->m_nCurSel, 2);
+    Key(hwnd, VK_LEFT);
+    EXPECT_EQ(tabs->m_nCurSel, 0);
+    auto changes = OwnerWindow::WithCode(vn::NotifyTabSelChanging);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].requested, 2);
+    EXPECT_EQ(changes[1].requested, 0);
 }
 
 TEST_F(ViewTest, NotificationsOfChildControlsGoOnToTheOwner) {
