@@ -117,8 +117,11 @@ const BYTE* CPacketLoader::GetPacketData(int index, UINT32* size) {
 
 bool CPacketLoader::ListPacketItems(int index, std::vector<ArchiveItem>& items) {
     items.clear();
+    // Logged as the extraction logs it: a damaged packet is named the same way whichever step finds it.
+    WriteLog("GetPacketData %d", index);
     UINT32 size = 0;
     const BYTE* data = GetPacketData(index, &size);
+    WriteLog("GetPacketData return:%d", static_cast<int>(reinterpret_cast<INT_PTR>(data)));
     return data && ListArchiveItems(data, size, items);
 }
 

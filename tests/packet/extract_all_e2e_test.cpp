@@ -94,8 +94,11 @@ protected:
             "cp a/setup.exe d/setup.exe; printf '\\x5a' | dd of=d/setup.exe bs=1 seek=$((off + 64)) "
             "conv=notrunc "
             "status=none\n"
-            // A small installer without its zero padding: below 1 MiB, block intact.
-            "mkdir -p tiny t; printf x > tiny/readme.txt; \"$mk\" --stub \"$stub\" --out t/setup.exe pkt0 "
+            // A small installer without its zero padding: below 1 MiB, block intact. Its packet 0 has no
+            // version, so the packer adds no version resource to the stub.
+            "mkdir -p tiny t pkt0s; printf x > tiny/readme.txt; cp -r pkt0/. pkt0s/\n"
+            "sed -i 's/ version=\"[0-9.]*\"//' pkt0s/setup.xml\n"
+            "\"$mk\" --stub \"$stub\" --out t/setup.exe pkt0s "
             "tiny "
             ">/dev/null\n"
             "end=$(\"$mk\" --list t/setup.exe | sed -n 's/^packet 1: offset \\([0-9]*\\) size \\([0-9]*\\) "
