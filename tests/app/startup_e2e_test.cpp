@@ -12,6 +12,7 @@
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
 #include "tests/support/test_env.h"
+#include "tests/support/log_messages.h"
 
 using namespace testsupport;
 
@@ -307,22 +308,6 @@ TEST(Startup, SilentByOemIni) {
     ASSERT_TRUE(::SetCurrentDirectoryW((folder + L"..").c_str()));
     EXPECT_FALSE(IsSilentByOemIni());
     ::SetCurrentDirectoryW(previous);
-}
-
-// The messages of the log a run wrote (time stamps cut off), in order.
-std::vector<std::string> LogMessages(const std::wstring& path) {
-    std::vector<std::string> messages;
-    std::string text = ReadFileBytes(path);
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        size_t blanks = line.find("  ");
-        messages.push_back(blanks == std::string::npos ? line : line.substr(blanks + 2));
-        pos = end + 2;
-    }
-    return messages;
 }
 
 bool Contains(const std::vector<std::string>& messages, const std::string& text) {

@@ -14,26 +14,12 @@
 #include "tests/app/installer_run.h"
 #include "tests/engine/install_fixture.h"
 #include "tests/support/test_env.h"
+#include "tests/support/log_messages.h"
+#include "tests/support/file_holder.h"
 
 using namespace testsupport;
 
 namespace {
-
-// The messages of a log file (time stamp and its two blanks cut off), in order.
-std::vector<std::string> LogMessages(const std::wstring& path) {
-    std::vector<std::string> messages;
-    std::string text = ReadFileBytes(path);
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        size_t blanks = line.find("  ");
-        messages.push_back(blanks == std::string::npos ? line : line.substr(blanks + 2));
-        pos = end + 2;
-    }
-    return messages;
-}
 
 size_t Count(const std::vector<std::string>& messages, const std::string& text) {
     size_t n = 0;
@@ -41,46 +27,6 @@ size_t Count(const std::vector<std::string>& messages, const std::string& text) 
         if (m.find(text) != std::string::npos) ++n;
     return n;
 }
-
-// Holds a file in another process, with no sharing (neither opened nor renamed: the new content
-// waits as NAME0) or sharing deletion (renamed aside, the old file deleted at the restart).
-class FileHolder {
-public:
-    FileHolder(const std::wstring& file, const wchar_t* share, const std::wstring& marker) {
-        static int serial = 0;
-        m_event =
-            L"unattended_hold_" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
-        m_release.reset(::CreateEventW(nullptr, TRUE, FALSE, m_event.c_str()));
-        std::wstring cmd = Quote(TestBin(L"extract_hold_file.exe")) + L" " + Quote(file) + L" " + share +
-                           L" " + Quote(marker) + L" " + m_event;
-        STARTUPINFOW si = {sizeof(si)};
-        PROCESS_INFORMATION pi = {};
-        if (::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            m_process.reset(pi.hProcess);
-            ::CloseHandle(pi.hThread);
-        }
-        for (int i = 0; i < 1200 && m_process && !FileExists(marker); ++i)
-            ::Sleep(50);
-        m_ready = FileExists(marker);
-    }
-    ~FileHolder() { Release(); }
-    // True when the file was still held until now (the helper gives up after two minutes).
-    bool Release() {
-        if (!m_process) return false;
-        bool stillHeld = ::WaitForSingleObject(m_process.get(), 0) == WAIT_TIMEOUT;
-        ::SetEvent(m_release.get());
-        ::WaitForSingleObject(m_process.get(), 30000);
-        m_process.reset();
-        return stillHeld;
-    }
-    bool ready() const { return m_ready; }
-
-private:
-    std::wstring m_event;
-    platform::KernelHandle m_release;
-    platform::KernelHandle m_process;
-    bool m_ready = false;
-};
 
 // What Windows does at a restart to the files waiting for it: Wine's own restart runs the list.
 bool SimulateRestart() {

@@ -11,6 +11,7 @@
 #include "platform/unique_handle.h"
 #include "tests/app/installer_run.h"
 #include "tests/packet/extract_fixture.h"
+#include "tests/support/file_holder.h"
 
 using namespace testsupport;
 using extracttest::Fixture;
@@ -383,39 +384,6 @@ std::wstring Lower(std::wstring s) {
     std::transform(s.begin(), s.end(), s.begin(), ::towlower);
     return s;
 }
-
-// Holds a file in another process until destroyed.
-class FileHolder {
-public:
-    FileHolder(const std::wstring& file, const wchar_t* share, const std::wstring& marker) {
-        static int serial = 0;
-        m_event =
-            L"extract_hold_" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
-        m_release.reset(::CreateEventW(nullptr, TRUE, FALSE, m_event.c_str()));
-        std::wstring cmd = Quote(TestBin(L"extract_hold_file.exe")) + L" " + Quote(file) + L" " + share +
-                           L" " + Quote(marker) + L" " + m_event;
-        STARTUPINFOW si = {sizeof(si)};
-        PROCESS_INFORMATION pi = {};
-        if (::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            m_process.reset(pi.hProcess);
-            ::CloseHandle(pi.hThread);
-        }
-        for (int i = 0; i < 600 && m_process && !FileExists(marker); ++i)
-            ::Sleep(50);
-        m_ready = FileExists(marker);
-    }
-    ~FileHolder() {
-        ::SetEvent(m_release.get());
-        if (m_process) ::WaitForSingleObject(m_process.get(), 30000);
-    }
-    bool ready() const { return m_ready; }
-
-private:
-    std::wstring m_event;
-    platform::KernelHandle m_release;
-    platform::KernelHandle m_process;
-    bool m_ready = false;
-};
 
 struct BusyCase {
     const char* name;
