@@ -93,8 +93,11 @@ int RunUnixShell(const std::string& script) {
 }
 
 std::string ReadFileBytes(const std::wstring& path) {
-    platform::FileHandle f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         nullptr, OPEN_EXISTING, 0, nullptr));
+    // FILE_SHARE_DELETE too: a file just renamed into place is still held for a moment by the mover's
+    // handle (opened for delete), and a reader without it would see a sharing violation as "empty".
+    platform::FileHandle f(::CreateFileW(path.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
     if (!f) return std::string();
     std::string out;
     char buf[65536];
