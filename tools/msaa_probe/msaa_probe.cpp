@@ -113,8 +113,12 @@ void Report(const char* how, bool always) {
     std::fflush(stdout);
 }
 
+// Only counted here: a read is a cross-process call that dispatches messages while it waits, so
+// reading in the callback would nest reads and print an early value after later ones.
+volatile LONG g_pendingEvents = 0;
+
 void CALLBACK OnValueChange(HWINEVENTHOOK, DWORD, HWND, LONG object, LONG child, DWORD, DWORD) {
-    if (object == OBJID_CLIENT && child == g_watchedId) Report("event", true);
+    if (object == OBJID_CLIENT && child == g_watchedId) ++g_pendingEvents;
 }
 
 void Watch(HWND top, IAccessible* object, long id) {
@@ -129,7 +133,13 @@ void Watch(HWND top, IAccessible* object, long id) {
         MSG message;
         while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             ::DispatchMessageW(&message);
-        Report("poll", false);
+        // One read at a time, in the order they happen.
+        if (g_pendingEvents > 0) {
+            g_pendingEvents = 0;
+            Report("event", true);
+        } else {
+            Report("poll", false);
+        }
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
     }
     if (hook) ::UnhookWinEvent(hook);
