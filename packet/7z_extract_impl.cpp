@@ -246,7 +246,7 @@ bool C7zExtractImpl::RefuseUnsafePath(const std::wstring& path) {
     return true;
 }
 
-HRESULT C7zExtractImpl::OpenAndExtract(const BYTE* data, UINT32 size) {
+HRESULT C7zExtractImpl::OpenAndExtract(IPacketReader& packet) {
     ::InterlockedExchange(&m_bItemFailed, 0);
     CMyComPtr<IInArchive> archive;
     try {
@@ -254,7 +254,7 @@ HRESULT C7zExtractImpl::OpenAndExtract(const BYTE* data, UINT32 size) {
     } catch (...) {
         return E_FAIL;
     }
-    CMyComPtr<IInStream> stream = new CNxInStream(data, size);
+    CMyComPtr<IInStream> stream = new CNxInStream(packet);
     HRESULT hr = archive->Open(stream, &kMaxCheckStartPosition, nullptr);
     if (hr != S_OK) return hr;
     UInt32 count = 0;
@@ -276,14 +276,14 @@ HRESULT C7zExtractImpl::OpenAndExtract(const BYTE* data, UINT32 size) {
     return hr != S_OK || HasFailed() ? E_FAIL : S_OK;
 }
 
-HRESULT C7zExtractImpl::Extract(const BYTE* data, UINT32 size, const wchar_t* folder) {
+HRESULT C7zExtractImpl::Extract(IPacketReader& packet, const wchar_t* folder) {
     HRESULT hr;
     try {
         m_strBaseDir = platform::WithTrailingBackslash(folder ? folder : L"");
         m_bToMemory = 0;
         DiskWriter writer(this);
         if (writer.Start()) m_pWriter = &writer;
-        hr = OpenAndExtract(data, size);
+        hr = OpenAndExtract(packet);
         writer.Finish();
         m_pWriter = nullptr;
         // Without the writer thread the jobs ran here; an item the reader left unfinished goes.
@@ -302,12 +302,12 @@ HRESULT C7zExtractImpl::Extract(const BYTE* data, UINT32 size, const wchar_t* fo
     return hr;
 }
 
-HRESULT C7zExtractImpl::Uncompress(const BYTE* data, UINT32 size) {
+HRESULT C7zExtractImpl::Uncompress(IPacketReader& packet) {
     HRESULT hr;
     try {
         m_bToMemory = 1;
         m_nStoredBytes = 0;
-        hr = OpenAndExtract(data, size);
+        hr = OpenAndExtract(packet);
         StoreCurrentMemoryFile();
     } catch (...) {
         hr = E_FAIL;
