@@ -1,5 +1,5 @@
 #pragma once
-// One packet (a 7z archive in memory) turned into files: straight to disk (Extract), or first into
+// One packet (a 7z archive) turned into files: straight to disk (Extract), or first into
 // memory files (Uncompress) that are written out later, possibly on another thread
 // (ExtractMemoryFiles). Files in use are replaced at the next restart; driver files are also copied
 // into the system's drivers folder.
@@ -20,8 +20,10 @@ public:
     C7zExtractImpl(const C7zExtractImpl&) = delete;
     C7zExtractImpl& operator=(const C7zExtractImpl&) = delete;
 
-    HRESULT Extract(const BYTE* data, UINT32 size, const wchar_t* folder) override;
-    HRESULT Uncompress(const BYTE* data, UINT32 size) override;
+    using I7zExtract::Extract;
+    using I7zExtract::Uncompress;
+    HRESULT Extract(IPacketReader& packet, const wchar_t* folder) override;
+    HRESULT Uncompress(IPacketReader& packet) override;
     HRESULT ExtractMemoryFiles(const wchar_t* folder) override;
     HRESULT Release() override;
 
@@ -61,7 +63,7 @@ private:
     void MarkFailed() { ::InterlockedExchange(&m_bItemFailed, 1); }
     bool HasFailed() const { return m_bItemFailed != 0; }
 
-    HRESULT OpenAndExtract(const BYTE* data, UINT32 size);
+    HRESULT OpenAndExtract(IPacketReader& packet);
     HRESULT FinishStatus(HRESULT status);
     bool OpenOutputFile(const std::wstring& fullPath);
     void CloseOutputFile();

@@ -24,11 +24,11 @@ UINT64 PropertyNumber(const NWindows::NCOM::CPropVariant& value) {
 
 } // namespace
 
-bool ListArchiveItems(const BYTE* data, UINT32 size, std::vector<ArchiveItem>& items) {
+bool ListArchiveItems(IPacketReader& packet, std::vector<ArchiveItem>& items) {
     items.clear();
     try {
         CMyComPtr<IInArchive> archive = new NArchive::N7z::CHandler;
-        CMyComPtr<IInStream> stream = new CNxInStream(data, size);
+        CMyComPtr<IInStream> stream = new CNxInStream(packet);
         if (archive->Open(stream, &kMaxCheckStartPosition, nullptr) != S_OK) return false;
         UInt32 count = 0;
         if (archive->GetNumberOfItems(&count) != S_OK) {

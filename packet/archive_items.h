@@ -6,14 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "packet/packet_reader.h"
+
 struct ArchiveItem {
     std::wstring path; // backslash-separated, as the reader gives it
     UINT64 size = 0;   // unpacked bytes; 0 for a folder
     bool isFolder = false;
 };
 
-// False when the data is no 7z archive the reader accepts (items is then empty).
-bool ListArchiveItems(const BYTE* data, UINT32 size, std::vector<ArchiveItem>& items);
+// False when the packet is no 7z archive the reader accepts (items is then empty).
+bool ListArchiveItems(IPacketReader& packet, std::vector<ArchiveItem>& items);
+inline bool ListArchiveItems(const BYTE* data, UINT32 size, std::vector<ArchiveItem>& items) {
+    MemoryPacketReader packet(data, size);
+    return ListArchiveItems(packet, items);
+}
 
 // The sum of the items' unpacked sizes.
 UINT64 TotalUnpackedSize(const std::vector<ArchiveItem>& items);

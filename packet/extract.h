@@ -1,12 +1,24 @@
 #pragma once
-// The extraction objects' interfaces: one packet (a 7z archive in memory) turned into files, either
-// straight to disk or first into memory.
+// The extraction objects' interfaces: one packet (a 7z archive, read through a packet reader) turned
+// into files, either straight to disk or first into memory.
 #include <windows.h>
+
+#include "packet/packet_reader.h"
 
 class I7zExtract {
 public:
-    virtual HRESULT Extract(const BYTE* data, UINT32 size, const wchar_t* folder) = 0;
-    virtual HRESULT Uncompress(const BYTE* data, UINT32 size) = 0;
+    // The reader must outlive the call.
+    virtual HRESULT Extract(IPacketReader& packet, const wchar_t* folder) = 0;
+    virtual HRESULT Uncompress(IPacketReader& packet) = 0;
+    // The same for a packet that lies in memory.
+    HRESULT Extract(const BYTE* data, UINT32 size, const wchar_t* folder) {
+        MemoryPacketReader packet(data, size);
+        return Extract(packet, folder);
+    }
+    HRESULT Uncompress(const BYTE* data, UINT32 size) {
+        MemoryPacketReader packet(data, size);
+        return Uncompress(packet);
+    }
     virtual HRESULT ExtractMemoryFiles(const wchar_t* folder) = 0;
     virtual HRESULT Release() = 0;
 

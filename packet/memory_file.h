@@ -19,7 +19,7 @@ struct MemoryFile {
 const UINT32 kMaxMemoryFileSize = 524288000;
 
 // All memory files of one packet together may not hold more than this (512 MiB): the process has
-// 2 GiB of address space, shared with the mapped installer, the decoder and the window. A packet
+// 2 GiB of address space, shared with the decoder, the window and the program itself. A packet
 // that decodes to more is extracted from the file instead.
 const UINT64 kMaxMemoryStoreSize = 536870912;
 

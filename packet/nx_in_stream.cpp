@@ -1,14 +1,13 @@
 #include "packet/nx_in_stream.h"
 
 #include <cstdint>
-#include <cstring>
 
 Z7_COM7F_IMF(CNxInStream::Read(void* data, UInt32 size, UInt32* processedSize)) {
     if (processedSize) *processedSize = 0;
     if (m_nPosition >= m_nLength) return E_FAIL;
     UInt32 n = m_nLength - m_nPosition;
     if (size < n) n = size;
-    std::memcpy(data, m_pData + m_nPosition, n);
+    if (!m_packet.ReadAt(m_nPosition, data, n)) return E_FAIL;
     m_nPosition += n;
     if (processedSize) *processedSize = n;
     return S_OK;

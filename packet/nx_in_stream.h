@@ -1,7 +1,8 @@
 #pragma once
-// The archive reader's input: a packet lying in memory (the mapped installer file), read in place.
+// The archive reader's input: a packet, read through its packet reader as the reader asks.
 #include "Common/MyCom.h"
 #include "7zip/IStream.h"
+#include "packet/packet_reader.h"
 
 class CNxInStream : public IInStream, public IStreamGetSize {
     Z7_COM_QI_BEGIN2(IInStream)
@@ -10,7 +11,8 @@ class CNxInStream : public IInStream, public IStreamGetSize {
     Z7_COM_ADDREF_RELEASE_MT
 
 public:
-    CNxInStream(const Byte* data, UInt32 length) : m_pData(data), m_nLength(length) {}
+    // The packet reader must outlive the stream.
+    explicit CNxInStream(IPacketReader& packet) : m_packet(packet), m_nLength(packet.Size()) {}
 
     Z7_IFACE_COM7_IMP(ISequentialInStream)
     Z7_IFACE_COM7_IMP(IInStream)
@@ -20,7 +22,7 @@ private:
     virtual ~CNxInStream() = default;
 
     LONG _m_RefCount = 0;
-    const Byte* m_pData;
+    IPacketReader& m_packet;
     UInt32 m_nPosition = 0;
     UInt32 m_nLength;
 };

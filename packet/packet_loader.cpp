@@ -1,6 +1,10 @@
 #include "packet/packet_loader.h"
 
 #include "7zCrc.h"
+
+#include <new>
+#include <vector>
+
 #include "packet/memory_file.h"
 #include "sysutil/install_log.h"
 
@@ -9,6 +13,8 @@ namespace {
 const UINT32 kMinBlockHeader = 6;              // magic and packet count
 const UINT32 kPacketHeader = 8;                // data size and CRC-32
 const UINT32 kBackgroundLoadLimit = 0x1E00000; // 30 MiB
+// The CRC-32 check reads a packet in pieces of this size.
+const UINT32 kCrcChunk = 0x40000;
 
 UINT32 ReadU32(const BYTE* p) {
     return static_cast<UINT32>(p[0]) | (static_cast<UINT32>(p[1]) << 8) | (static_cast<UINT32>(p[2]) << 16) |
@@ -25,12 +31,30 @@ UINT32 PacketCrc32(const BYTE* data, size_t size) {
     return CrcCalc(data, size);
 }
 
+namespace {
+
+// The packet's CRC-32, read a piece at a time; false when it cannot be read.
+bool PacketCrc32(IPacketReader& packet, UINT32* crc) {
+    std::vector<BYTE> buffer(packet.Size() < kCrcChunk ? packet.Size() : kCrcChunk);
+    UINT32 value = CRC_INIT_VAL;
+    for (UINT32 at = 0; at < packet.Size();) {
+        const UINT32 n = packet.Size() - at < kCrcChunk ? packet.Size() - at : kCrcChunk;
+        if (!packet.ReadAt(at, buffer.data(), n)) return false;
+        value = CrcUpdate(value, buffer.data(), n);
+        at += n;
+    }
+    *crc = CRC_GET_DIGEST(value);
+    return true;
+}
+
+} // namespace
+
 CPacketLoader::~CPacketLoader() {
-    // At process exit a background load may still be decoding from the view: unmapping it under
-    // that thread would crash the exit; the system reclaims both anyway.
+    // At process exit a background load may still be reading the file: closing the handle under
+    // that thread could let its next read land on another file given the same handle value; the
+    // system reclaims both anyway.
     if (LoadThreadRunning()) {
-        m_view.release();
-        m_hMapping.release();
+        m_file.release();
         m_hLoadThread.release();
         return;
     }
@@ -53,57 +77,68 @@ bool CPacketLoader::LoadImageToMem() {
 
 bool CPacketLoader::LoadImageFile(const std::wstring& path) {
     ReleaseImage();
-    platform::FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
+    m_file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!m_file) {
         WriteLog("LoadImageToMem CreateFile error:%d, path:%ws", ::GetLastError(), path.c_str());
         return false;
     }
-    m_dwFileSize = ::GetFileSize(file.get(), nullptr);
-    m_hMapping.reset(::CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, m_dwFileSize, nullptr));
-    if (!m_hMapping) {
-        WriteLog("CreateFileByMem CreateFileMapping error:%d, path:%ws", ::GetLastError(), path.c_str());
+    m_dwFileSize = ::GetFileSize(m_file.get(), nullptr);
+    // No packet block fits in an empty file, nor in one of 4 GiB or more (offsets are 32-bit).
+    if (m_dwFileSize == 0 || m_dwFileSize == INVALID_FILE_SIZE) {
+        WriteLog("LoadImageToMem file size unusable:%u, path:%ws", m_dwFileSize, path.c_str());
+        ReleaseImage();
         return false;
     }
-    m_view.reset(::MapViewOfFile(m_hMapping.get(), FILE_MAP_READ, 0, 0, m_dwFileSize));
-    if (!m_view) WriteLog("CreateFileByMem MapViewOfFile error:%d, path:%ws", ::GetLastError(), path.c_str());
-    return static_cast<bool>(m_view);
+    return true;
+}
+
+bool CPacketLoader::ReadAt(UINT64 offset, void* data, UINT32 size) const {
+    return m_file && offset <= m_dwFileSize && size <= m_dwFileSize - offset &&
+           FilePacketReader::ReadFileAt(m_file.get(), offset, data, size);
 }
 
 bool CPacketLoader::LocatePacketBlock() {
-    if (!View()) return false;
+    if (!m_file) return false;
     // Every offset comes from the file itself: each one is checked against the size before it is
     // read, in 64-bit arithmetic, so a short or foreign file is refused instead of read past.
     const UINT64 size = m_dwFileSize;
     if (size < 0x40) return false;
-    const UINT64 peHeader = ReadU32(View() + 0x3C);
-    if (peHeader + 12 > size) return false;
-    const UINT32 cursor = ReadU32(View() + peHeader + 8);
-    if (static_cast<UINT64>(cursor) + kMinBlockHeader > size) return false;
-    if (memcmp(View() + cursor, "zzd.", 4) != 0) return false;
+    BYTE field[4];
+    if (!ReadAt(0x3C, field, 4)) return false;
+    const UINT64 peHeader = ReadU32(field);
+    if (peHeader + 12 > size || !ReadAt(peHeader + 8, field, 4)) return false;
+    const UINT32 cursor = ReadU32(field);
+    if (static_cast<UINT64>(cursor) + kMinBlockHeader > size || !ReadAt(cursor, field, 4)) return false;
+    if (memcmp(field, "zzd.", 4) != 0) return false;
     m_dwBlockCursor = cursor + 4;
     return true;
 }
 
-const BYTE* CPacketLoader::GetPacketData(int index, UINT32* size) {
+std::unique_ptr<FilePacketReader> CPacketLoader::GetPacketData(int index, UINT32* size) {
     if (size) *size = 0;
-    if (!View() || m_dwBlockCursor == 0 || index < 0) return nullptr;
+    if (!m_file || m_dwBlockCursor == 0 || index < 0) return nullptr;
     const UINT64 fileSize = m_dwFileSize;
-    const UINT16 count = ReadU16(View() + m_dwBlockCursor);
+    BYTE header[kPacketHeader];
+    if (!ReadAt(m_dwBlockCursor, header, 2)) return nullptr;
+    const UINT16 count = ReadU16(header);
     if (index >= count) return nullptr;
     UINT64 pos = static_cast<UINT64>(m_dwBlockCursor) + 2;
     UINT32 dataSize = 0;
     for (int i = 0;; ++i) {
-        if (pos + kPacketHeader > fileSize) return nullptr;
-        dataSize = ReadU32(View() + pos);
+        if (pos + kPacketHeader > fileSize || !ReadAt(pos, header, kPacketHeader)) return nullptr;
+        dataSize = ReadU32(header);
         if (pos + kPacketHeader + dataSize > fileSize) return nullptr;
         if (i == index) break;
         pos += kPacketHeader + dataSize;
     }
-    const BYTE* data = View() + pos + kPacketHeader;
+    std::unique_ptr<FilePacketReader> packet(
+        new (std::nothrow) FilePacketReader(m_file.get(), pos + kPacketHeader, dataSize));
+    if (!packet) return nullptr;
     const LONG bit = index < 32 ? static_cast<LONG>(1UL << index) : 0;
     if (!(m_nVerified & bit)) {
-        if (PacketCrc32(data, dataSize) != ReadU32(View() + pos + 4)) return nullptr;
+        UINT32 crc = 0;
+        if (!PacketCrc32(*packet, &crc) || crc != ReadU32(header + 4)) return nullptr;
         // The load thread and the install worker may both get here; neither bit may be lost.
         for (LONG seen = m_nVerified;;) {
             LONG was = ::InterlockedCompareExchange(&m_nVerified, seen | bit, seen);
@@ -112,7 +147,7 @@ const BYTE* CPacketLoader::GetPacketData(int index, UINT32* size) {
         }
     }
     if (size) *size = dataSize;
-    return data;
+    return packet;
 }
 
 bool CPacketLoader::ListPacketItems(int index, std::vector<ArchiveItem>& items) {
@@ -120,21 +155,21 @@ bool CPacketLoader::ListPacketItems(int index, std::vector<ArchiveItem>& items) 
     // Logged as the extraction logs it: a damaged packet is named the same way whichever step finds it.
     WriteLog("GetPacketData %d", index);
     UINT32 size = 0;
-    const BYTE* data = GetPacketData(index, &size);
-    WriteLog("GetPacketData return:%d", static_cast<int>(reinterpret_cast<INT_PTR>(data)));
-    return data && ListArchiveItems(data, size, items);
+    std::unique_ptr<FilePacketReader> packet = GetPacketData(index, &size);
+    WriteLog("GetPacketData return:%d", static_cast<int>(reinterpret_cast<INT_PTR>(packet.get())));
+    return packet && ListArchiveItems(*packet, items);
 }
 
 bool CPacketLoader::ExtractPacket(int index, const std::wstring& folder) {
     WriteLog("GetPacketData %d", index);
     UINT32 size = 0;
-    const BYTE* data = GetPacketData(index, &size);
-    WriteLog("GetPacketData return:%d", static_cast<int>(reinterpret_cast<INT_PTR>(data)));
-    if (!data) return false;
+    std::unique_ptr<FilePacketReader> packet = GetPacketData(index, &size);
+    WriteLog("GetPacketData return:%d", static_cast<int>(reinterpret_cast<INT_PTR>(packet.get())));
+    if (!packet) return false;
     I7zExtract* extractor = CreateExtractor();
     if (!extractor) return false;
     WriteLog("Extract...");
-    HRESULT hr = extractor->Extract(data, size, folder.c_str());
+    HRESULT hr = extractor->Extract(*packet, folder.c_str());
     WriteLog("Extract return:%d", hr == 0 ? 1 : 0);
     extractor->Release();
     return hr == 0;
@@ -168,21 +203,21 @@ DWORD WINAPI CPacketLoader::LoadThreadFunc(LPVOID param) {
     try {
         WriteLog("GetPacketData ...");
         UINT32 size = 0;
-        const BYTE* data = self->GetPacketData(self->m_nLoadPacketIndex, &size);
-        WriteLog("GetPacketData return:%p", data);
+        std::unique_ptr<FilePacketReader> packet = self->GetPacketData(self->m_nLoadPacketIndex, &size);
+        WriteLog("GetPacketData return:%p", static_cast<void*>(packet.get()));
         I7zExtract* extractor = self->m_pMemExtractor;
         // A small packet can still decode to more than a 32-bit process can hold: the headers say
         // how much before anything is decoded. The store enforces the same cap while it fills.
         std::vector<ArchiveItem> items;
-        if (data && extractor && ListArchiveItems(data, size, items) &&
+        if (packet && extractor && ListArchiveItems(*packet, items) &&
             TotalUnpackedSize(items) > kMaxMemoryStoreSize) {
             WriteLog("Uncompress skipped, decoded size:%I64u above the memory cap:%I64u",
                      TotalUnpackedSize(items), kMaxMemoryStoreSize);
             extractor = nullptr;
         }
-        if (data && extractor) {
+        if (packet && extractor) {
             WriteLog("Uncompress ...");
-            HRESULT hr = extractor->Uncompress(data, size);
+            HRESULT hr = extractor->Uncompress(*packet);
             WriteLog("Uncompress return:%d", hr == 0 ? 1 : 0);
             if (hr == 0) return 1;
         }
@@ -217,8 +252,7 @@ bool CPacketLoader::ExtractProductFiles(const std::wstring& folder) {
 }
 
 void CPacketLoader::ReleaseImage() {
-    m_view.reset();
-    m_hMapping.reset();
+    m_file.reset();
     m_dwBlockCursor = 0;
     m_nVerified = 0;
 }

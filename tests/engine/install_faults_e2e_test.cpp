@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "packet/7z_extract_impl.h"
 #include "packet/packet_loader.h"
@@ -90,14 +91,14 @@ TEST_F(InstallFaults, DiskFullDuringExtraction) {
     ASSERT_TRUE(loader.LoadImageFile(bigInstaller));
     ASSERT_TRUE(loader.LocatePacketBlock());
     UINT32 size = 0;
-    const BYTE* data = loader.GetPacketData(1, &size);
-    ASSERT_TRUE(data);
+    std::unique_ptr<FilePacketReader> packet = loader.GetPacketData(1, &size);
+    ASSERT_TRUE(packet);
 
     // The same drive filling up under the to-disk extraction (the free space can go to others
     // between the check and the writes).
     ASSERT_TRUE(StartLog(work_ + L"direct.log"));
     C7zExtractImpl* disk = new C7zExtractImpl;
-    EXPECT_EQ(disk->Extract(data, size, L"Q:\\target\\"), E_FAIL);
+    EXPECT_EQ(disk->Extract(*packet, L"Q:\\target\\"), E_FAIL);
     disk->Release();
     StopLog();
     const std::string log = ReadFileBytes(work_ + L"direct.log");
@@ -112,7 +113,7 @@ TEST_F(InstallFaults, DiskFullDuringExtraction) {
 
     // The window's path: packet 1 decoded into memory, then written out to the full drive.
     C7zExtractImpl* x = new C7zExtractImpl;
-    ASSERT_EQ(x->Uncompress(data, size), S_OK);
+    ASSERT_EQ(x->Uncompress(*packet), S_OK);
     EXPECT_EQ(x->ExtractMemoryFiles(L"Q:\\memory\\"), E_FAIL);
     x->Release();
     for (const std::wstring& path : Tree(L"Q:\\memory")) {

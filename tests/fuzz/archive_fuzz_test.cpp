@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 #include "packet/7z_extract_impl.h"
@@ -16,6 +17,7 @@
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/mutators.h"
 #include "tests/fuzz/sevenzip_writer.h"
+#include "tests/support/packet_bytes.h"
 #include "tests/support/test_env.h"
 
 using namespace fuzz;
@@ -307,9 +309,10 @@ protected:
         ASSERT_TRUE(loader.LocatePacketBlock());
         for (int i = 0; i < 2; ++i) {
             UINT32 size = 0;
-            const BYTE* data = loader.GetPacketData(i, &size);
-            ASSERT_TRUE(data);
-            g_realPackets[i].assign(reinterpret_cast<const char*>(data), size);
+            std::unique_ptr<FilePacketReader> packet = loader.GetPacketData(i, &size);
+            ASSERT_TRUE(packet);
+            g_realPackets[i] = testsupport::PacketBytes(*packet);
+            ASSERT_EQ(g_realPackets[i].size(), size);
         }
     }
 };

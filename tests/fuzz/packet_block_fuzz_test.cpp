@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 
 #include "engine/ninsall.h"
 #include "engine/setup_config.h"
@@ -16,6 +17,7 @@
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/mutators.h"
 #include "tests/fuzz/sevenzip_writer.h"
+#include "tests/support/packet_bytes.h"
 #include "tests/support/test_env.h"
 
 using namespace fuzz;
@@ -247,25 +249,33 @@ void RunCase(Rng& rng, CaseResult& result, CaseFile& file, const std::wstring& b
     if (m.structureKept && !located) result.Unexpected("intact block not located");
     if (!located) return;
 
-    const BYTE* got[2] = {};
+    std::string got[2];
+    bool have[2] = {};
     UINT32 sizes[2] = {};
     static const int indices[] = {-1, 0, 1, 2, 3, 0xFFFF, 0x10000, 0x7FFFFFFF};
     for (int index : indices) {
         UINT32 size = 0xDEAD;
-        const BYTE* data = loader.GetPacketData(index, &size);
-        if (!data) {
+        std::unique_ptr<FilePacketReader> packet = loader.GetPacketData(index, &size);
+        if (!packet) {
             if (size != 0) result.Unexpected("refused packet left a size");
             if (m.structureKept && (index == 0 || index == 1)) result.Unexpected("intact packet refused");
             continue;
         }
         if (index < 0 || index > 0xFFFF) result.Unexpected("packet handed out for an impossible index");
+        const std::string bytes = testsupport::PacketBytes(*packet);
+        if (size != packet->Size() || bytes.size() != size) result.Unexpected("packet not read whole");
+        const BYTE* data = reinterpret_cast<const BYTE*>(bytes.data());
         if (index == 0 || index == 1) {
-            got[index] = data;
+            got[index] = bytes;
+            have[index] = true;
             sizes[index] = size;
         }
         // What is handed out carries the CRC stored just before it.
         uint32_t stored = 0;
-        std::memcpy(&stored, data - 4, 4);
+        if (packet->Offset() >= 4 && packet->Offset() <= m.file.size())
+            std::memcpy(&stored, m.file.data() + packet->Offset() - 4, 4);
+        else
+            result.Unexpected("packet handed out outside the file");
         if (Crc32(data, size) != stored)
             result.Unexpected("packet handed out with a CRC that does not match");
         // Zeroed size and CRC seal an empty packet (the CRC of nothing is 0): handing it out is the
@@ -284,10 +294,9 @@ void RunCase(Rng& rng, CaseResult& result, CaseFile& file, const std::wstring& b
 
     // The start-up goes on with packet 0: extracted, then setup.xml read. An unchanged packet 0 is
     // extracted only now and then: that path is the same every time.
-    bool changed0 = got[0] && (sizes[0] != g_layout.packetSize[0] ||
-                               g_installer.compare(g_layout.packetAt[0] + 8, sizes[0],
-                                                   reinterpret_cast<const char*>(got[0]), sizes[0]) != 0);
-    if (got[0] && (changed0 || rng.Percent(3))) {
+    bool changed0 = have[0] && (sizes[0] != g_layout.packetSize[0] ||
+                                g_installer.compare(g_layout.packetAt[0] + 8, sizes[0], got[0]) != 0);
+    if (have[0] && (changed0 || rng.Percent(3))) {
         std::wstring temp = box + L"temp\\";
         if (loader.ExtractPacket(0, temp)) {
             if (sizes[0] == 0) result.Unexpected("an empty packet 0 extracted");
@@ -297,12 +306,11 @@ void RunCase(Rng& rng, CaseResult& result, CaseFile& file, const std::wstring& b
             result.Unexpected("intact packet 0 not extracted");
         }
     }
-    bool changed1 = got[1] && (sizes[1] != g_layout.packetSize[1] ||
-                               g_installer.compare(g_layout.packetAt[1] + 8, sizes[1],
-                                                   reinterpret_cast<const char*>(got[1]), sizes[1]) != 0);
-    if (got[1] && (changed1 || rng.Percent(2))) {
+    bool changed1 = have[1] && (sizes[1] != g_layout.packetSize[1] ||
+                                g_installer.compare(g_layout.packetAt[1] + 8, sizes[1], got[1]) != 0);
+    if (have[1] && (changed1 || rng.Percent(2))) {
         C7zExtractImpl* x = new C7zExtractImpl;
-        HRESULT hr = x->Uncompress(got[1], sizes[1]);
+        HRESULT hr = x->Uncompress(reinterpret_cast<const BYTE*>(got[1].data()), sizes[1]);
         if (hr == S_OK)
             x->ExtractMemoryFiles((box + L"product\\").c_str());
         else if (!changed1)

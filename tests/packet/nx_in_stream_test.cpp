@@ -6,7 +6,8 @@ namespace {
 
 TEST(NxInStream, ReadsUntilTheEndThenFails) {
     const Byte data[] = {1, 2, 3, 4, 5};
-    CMyComPtr<IInStream> s = new CNxInStream(data, 5);
+    MemoryPacketReader packet(data, 5);
+    CMyComPtr<IInStream> s = new CNxInStream(packet);
     Byte buf[8] = {};
     UInt32 got = 99;
     EXPECT_EQ(s->Read(buf, 3, &got), S_OK);
@@ -38,7 +39,8 @@ TEST(NxInStream, SeekOrigins) {
         {(Int64)1 << 32, 0, S_OK, (UInt64)1 << 32, -1}, // beyond 4 GiB stays past the end
     };
     for (const Case& c : cases) {
-        CMyComPtr<IInStream> s = new CNxInStream(data, 10);
+        MemoryPacketReader packet(data, 10);
+        CMyComPtr<IInStream> s = new CNxInStream(packet);
         UInt64 pos = 0;
         s->Seek(2, 0, nullptr);
         ASSERT_EQ(s->Seek(c.offset, c.origin, &pos), c.result) << c.offset << " " << c.origin;
@@ -57,7 +59,8 @@ TEST(NxInStream, SeekOrigins) {
 
 TEST(NxInStream, InterfacesAndSize) {
     const Byte data[7] = {};
-    CMyComPtr<IInStream> s = new CNxInStream(data, 7);
+    MemoryPacketReader packet(data, 7);
+    CMyComPtr<IInStream> s = new CNxInStream(packet);
     CMyComPtr<IStreamGetSize> sizer;
     ASSERT_EQ(s.QueryInterface(IID_IStreamGetSize, &sizer), S_OK);
     UInt64 size = 0;
@@ -67,6 +70,26 @@ TEST(NxInStream, InterfacesAndSize) {
     EXPECT_EQ(s.QueryInterface(IID_IUnknown, &unknown), S_OK);
     CMyComPtr<IOutStream> out;
     EXPECT_EQ(s.QueryInterface(IID_IOutStream, &out), E_NOINTERFACE);
+}
+
+} // namespace
+
+namespace {
+
+// A packet whose bytes cannot be read (a file that went away, a disk error).
+class UnreadablePacket final : public IPacketReader {
+public:
+    UINT32 Size() const override { return 100; }
+    bool ReadAt(UINT32, void*, UINT32) override { return false; }
+};
+
+TEST(NxInStream, ReadFailureOfThePacketFailsTheRead) {
+    UnreadablePacket packet;
+    CMyComPtr<IInStream> s = new CNxInStream(packet);
+    Byte buf[8] = {};
+    UInt32 got = 99;
+    EXPECT_EQ(s->Read(buf, 8, &got), E_FAIL);
+    EXPECT_EQ(got, 0u);
 }
 
 } // namespace

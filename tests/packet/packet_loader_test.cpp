@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/packet_bytes.h"
 #include "tests/support/test_env.h"
 
 using namespace testsupport;
@@ -121,7 +123,7 @@ TEST(PacketLoader, LocateRefusesBadHeadersWithoutCrashing) {
         EXPECT_EQ(l.located, c.located) << c.name;
         UINT32 size = 77;
         if (!l.located) {
-            EXPECT_EQ(l.loader.GetPacketData(0, &size), nullptr) << c.name;
+            EXPECT_FALSE(l.loader.GetPacketData(0, &size)) << c.name;
             EXPECT_EQ(size, 0u) << c.name;
         }
     }
@@ -168,13 +170,14 @@ TEST(PacketLoader, HandsOutPacketsByIndexAfterTheirCrc) {
         Load(l, c.bytes);
         ASSERT_TRUE(l.located) << c.name;
         UINT32 size = 77;
-        const BYTE* data = l.loader.GetPacketData(c.index, &size);
+        std::unique_ptr<FilePacketReader> packet = l.loader.GetPacketData(c.index, &size);
         if (!c.expected) {
-            EXPECT_EQ(data, nullptr) << c.name;
+            EXPECT_FALSE(packet) << c.name;
             EXPECT_EQ(size, 0u) << c.name;
         } else {
-            ASSERT_NE(data, nullptr) << c.name;
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), *c.expected) << c.name;
+            ASSERT_TRUE(packet) << c.name;
+            EXPECT_EQ(size, packet->Size()) << c.name;
+            EXPECT_EQ(PacketBytes(*packet), *c.expected) << c.name;
         }
     }
 }
@@ -185,7 +188,7 @@ TEST(PacketLoader, ReleaseImageInvalidatesTheBlock) {
     ASSERT_TRUE(l.located);
     l.loader.ReleaseImage();
     UINT32 size = 1;
-    EXPECT_EQ(l.loader.GetPacketData(0, &size), nullptr);
+    EXPECT_FALSE(l.loader.GetPacketData(0, &size));
     EXPECT_EQ(size, 0u);
 }
 
