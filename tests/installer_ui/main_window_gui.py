@@ -429,7 +429,8 @@ class Suite:
 
     def case_at_144_dpi_the_window_and_its_text_are_half_as_large_again(self):
         """The display at 150 % (LogPixels 144): the window is 1125 x 750, each length scaled by 1.5
-        and rounded half away from zero, the path text's glyphs half as high again as at 96 DPI."""
+        and rounded half away from zero, the path text's glyphs half as high again as at 96 DPI, the
+        header drawn from packet 0's install_res\\2x."""
         def scaled(box, dpi):
             return tuple((v * dpi + 48) // 96 for v in box)
         heights = {}
@@ -445,6 +446,19 @@ class Suite:
                 picture.save(os.path.join(self.work, "window_at_%d_dpi.png" % dpi))
                 box = scaled(PATH_TEXT, dpi)
                 heights[dpi] = self.ink_rows(picture, box)
+                if dpi == 144:
+                    # The header's slogan is drawn from install_res\\2x\\1.png: it looks like that
+                    # picture scaled down, not like 1.png scaled up.
+                    from PIL import Image, ImageChops, ImageStat
+                    area = (387, 180, 975, 375)
+                    shown = w.crop(area, picture)
+                    away = {}
+                    for name, resample in (("1.png", Image.BICUBIC), (os.path.join("2x", "1.png"), Image.LANCZOS)):
+                        with Image.open(os.path.join(self.tips, name)) as im:
+                            drawn = im.convert("RGB").resize((1125, 600), resample).crop(area)
+                        away[name] = sum(ImageStat.Stat(ImageChops.difference(shown, drawn)).mean)
+                    expect(away[os.path.join("2x", "1.png")] < away["1.png"] * 0.75,
+                           "the header is not drawn from the 2x picture: %r" % away)
                 w.key("alt+F4")
                 code = w.wait_exit()
                 expect(code == 2, "exit code %d after Alt+F4 at %d DPI" % (code, dpi))
