@@ -283,9 +283,9 @@ LRESULT CVelDialogImpl::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM
         // everything out for the new DPI at the rectangle the system suggests.
         SetVelDpi(HIWORD(wParam));
         if (m_view.Handle()) m_view.ApplyDpi();
-        const RECT& to = *reinterpret_cast<const RECT*>(lParam);
-        ::SetWindowPos(m_hWnd, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+        if (const auto* to = reinterpret_cast<const RECT*>(lParam))
+            ::SetWindowPos(m_hWnd, nullptr, to->left, to->top, to->right - to->left, to->bottom - to->top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_GETMINMAXINFO:
