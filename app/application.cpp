@@ -9,6 +9,7 @@
 #include "installer_ui/main_dlg.h"
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
+#include "skinui/draw/vel_scale.h"
 #include "skinui/resources/vel_resource_manager.h"
 #include "skinui/skins/vel_skin_pool.h"
 #include "skinui/style/vel_style_pool.h"
@@ -129,6 +130,8 @@ BOOL AppInit() {
     Gdiplus::GdiplusStartup(&g_App.m_gdiplusToken, &g_App.m_gdiplusInput, nullptr);
     // The skins' images come from packet 0, already extracted; what the loads return does not matter.
     SetResourcePath(g_Install.m_strTempDir + L"install_res");
+    // Read once: the window is laid out for the display's DPI (the manifest declares awareness).
+    SetVelDpi(ReadDisplayDpi(nullptr));
     LoadSkinDocuments();
     LoadStyleDocuments();
     return TRUE;

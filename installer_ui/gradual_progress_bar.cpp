@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skinui/draw/vel_scale.h"
 #include "sysutil/install_progress.h"
 
 CGradualProgressBar g_ProgressBar;
@@ -145,9 +146,9 @@ void CGradualProgressBar::OnCreate() {
     m_hStopEvent.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     m_hWakeEvent.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     platform::CriticalSectionLock lock(m_lock);
-    m_hFont.reset(::CreateFontW(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                                kFontFace));
+    m_hFont.reset(::CreateFontW(VelScale(kFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH, kFontFace));
     if (m_hWindowDc) ::ReleaseDC(m_hWnd, m_hWindowDc);
     m_hWindowDc = ::GetDC(m_hWnd);
     ::GetWindowRect(m_hWnd, &m_rcWindow);
@@ -416,8 +417,8 @@ void CGradualProgressBar::PaintBar(HDC target) {
     if (m_pPolish && current > 4) {
         const int right = static_cast<int>(m_nPolishOffset);
         const int left = right - m_nPolishWidth;
-        const int from = std::max(left, kPolishMargin);
-        const int to = std::min(right, current - kPolishMargin);
+        const int from = std::max(left, VelScale(kPolishMargin));
+        const int to = std::min(right, current - VelScale(kPolishMargin));
         if (to > from) {
             Gdiplus::Graphics graphics(frame);
             graphics.SetClip(Gdiplus::Rect(from, 0, to - from, height));

@@ -8,7 +8,7 @@
 #include "installer_ui/gradual_progress_bar.h"
 #include "installer_ui/install_folder.h"
 #include "platform/string_util.h"
-#include "skinui/style/vel_font_pool.h"
+#include "skinui/draw/vel_scale.h"
 #include "skinui/window/vel_notify.h"
 #include "sysutil/install_log.h"
 #include "sysutil/install_progress.h"
@@ -45,6 +45,7 @@ enum : UINT {
 const UINT_PTR kCompletionTimer = 1025;
 const UINT_PTR kFullBarTimer = 1026;
 const UINT kTimerPeriod = 200;
+const UINT kDpiChanged = 0x02E0; // WM_DPICHANGED, absent from XP-era headers
 
 // Carries a progress report from the worker to the window's thread:
 // wParam = MAKEWPARAM(nStep, errorCode), lParam = nProgress.
@@ -103,6 +104,11 @@ LRESULT CMainDlg::OnOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, boo
         break;
     case WM_SYSCOMMAND:
         if (OnSysCommand(wParam)) return 0;
+        break;
+    case kDpiChanged:
+        // The dialog lays the elements out for the new DPI; the edit box is ours to move.
+        SetVelDpi(HIWORD(wParam));
+        if (m_pPathEdit) m_pPathEdit->ApplyDpi();
         break;
     case WM_SETTOTALFILESIZE: {
         const ULONGLONG total = *reinterpret_cast<const ULONGLONG*>(wParam);
@@ -228,8 +234,7 @@ void CMainDlg::OnShowFolderEditor() {
     if (!m_pPathEdit) m_pPathEdit.reset(new NRichEdit);
     if (!m_pPathEdit->Exists()) {
         // The edit box lives on the view, over the body; the view is where its rectangle is measured.
-        if (m_pPathEdit->Create(m_view.Handle()))
-            ::SendMessageW(m_pPathEdit->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(0)), FALSE);
+        m_pPathEdit->Create(m_view.Handle());
     }
     m_pPathEdit->Show(SW_SHOWNORMAL);
     m_pPathEdit->SetText(text);

@@ -1,5 +1,8 @@
 #include "installer_ui/nrich_edit.h"
 
+#include "skinui/draw/vel_scale.h"
+#include "skinui/style/vel_font_pool.h"
+
 namespace {
 const int kMaxChars = 260;
 } // namespace
@@ -9,13 +12,20 @@ NRichEdit::~NRichEdit() {
 }
 
 bool NRichEdit::Create(HWND parent) {
-    m_hWnd =
-        ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
-                          m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top,
-                          parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    m_hWnd = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL | ES_AUTOVSCROLL, 0,
+                               0, 0, 0, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!m_hWnd) return false;
     ::SendMessageW(m_hWnd, EM_LIMITTEXT, kMaxChars, 0);
+    ApplyDpi();
     return true;
+}
+
+void NRichEdit::ApplyDpi() const {
+    if (!Exists()) return;
+    const int left = VelScale(m_rect.left), top = VelScale(m_rect.top);
+    ::SetWindowPos(m_hWnd, nullptr, left, top, VelScale(m_rect.right) - left, VelScale(m_rect.bottom) - top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(0)), TRUE);
 }
 
 void NRichEdit::Show(int command) const {

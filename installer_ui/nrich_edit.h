@@ -21,8 +21,10 @@ public:
     void SetText(const std::wstring& text) const;
     // At most 260 characters.
     std::wstring GetText() const;
+    // Moves the box to m_rect at the current DPI and gives it the base font of that DPI.
+    void ApplyDpi() const;
 
-    // In client coordinates of the window's view.
+    // In client coordinates of the window's view, at 96 DPI (each edge is scaled by VelScale).
     RECT m_rect = {250, 420, 500, 444};
 
 private:

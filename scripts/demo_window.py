@@ -1,7 +1,8 @@
 """The demo's tour of the installer window on a machine without a display: the installer runs on
 an X server of its own over the demo's Wine prefix and is driven like a user would drive it (the
 options page, the folder editor with a typed folder, a refused folder, the install over the
-previous version), with a screenshot of each state and one contact sheet of them all.
+previous version, then the window on a display at 150 %), with a screenshot of each state and one
+contact sheet of them all.
 
 Usage: demo_window.py SOURCE_DIR BIN_DIR PREFIX RUN_DIR SHOTS_DIR"""
 import os
@@ -21,7 +22,8 @@ for name in os.listdir(shots):
 holds = os.path.join(run_dir, "holds")
 os.makedirs(holds, exist_ok=True)
 
-display = Display()
+# Room for the window at 150 % (1125 x 750) as well.
+display = Display(size="1280x1024x24")
 wine = Wine(source_dir, prefix, display.name, tools_bin)
 taken = []
 
@@ -29,9 +31,9 @@ taken = []
 def shot(window, name, caption):
     path = os.path.join(shots, "%02d-%s.png" % (len(taken) + 1, name))
     picture = window.image()
-    left, top = window.origin
-    picture.crop((max(left - 40, 0), max(top - 40, 0), min(left + 790, picture.width),
-                  min(top + 540, picture.height))).save(path)
+    left, top, right, bottom = window.find()["rect"]
+    picture.crop((max(left - 40, 0), max(top - 40, 0), min(right + 40, picture.width),
+                  min(bottom + 40, picture.height))).save(path)
     taken.append((path, caption))
     print("   screenshot %s: %s" % (os.path.basename(path), caption), flush=True)
 
@@ -115,6 +117,22 @@ try:
         print("   screenshot %s: done" % os.path.basename(path), flush=True)
     code = w.wait_exit()
     print("== exit code of the window install: %d" % code, flush=True)
+
+    # The window on a display at 150 % (LogPixels 144), with the log off so that the install's log
+    # stays as it was: every length and font half as large again, the pictures from install_res\2x.
+    desktop = "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n\"LogPixels\"=dword:%08x"
+    wine.import_registry("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Test]")
+    wine.import_registry(desktop % 144)
+    try:
+        w = InstallerWindow(wine, "SorbixSetup.exe", cwd=run_dir)
+        w.wait_shown()
+        shot(w, "scaled-150", "The window on a display at 150 % (144 DPI): 1125 x 750, its texts and pictures "
+             "half as large again (the pictures from install_res\\2x)")
+        w.key("alt+F4")
+        w.wait_exit()
+    finally:
+        wine.import_registry(desktop % 96)
+        wine.import_registry("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Test]")
 finally:
     wine.stop()
     display.close()

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the installer window's images (packet 0's install_res folder): backgrounds, caption and
 install buttons, browse button, step tips, check marks, the panel frame and the progress bar parts.
-Everything is drawn here from shapes and text; nothing is taken from elsewhere.
+Everything is drawn here from shapes and text; nothing is taken from elsewhere. The pictures the
+skins draw are drawn a second time at twice the size into OUTDIR/2x, for displays of 144 DPI and
+more (the window takes "2x\\NNN.png" in place of "NNN.png" there).
 Usage: make_artwork.py OUTDIR"""
 import os
 import sys
@@ -10,6 +12,12 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 FONT_PATHS = ["/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"]
 SS = 4  # supersampling factor for smooth edges
+UNIT = 1  # output pixels per layout pixel: 1, or 2 for the 2x set
+
+
+def u(v):
+    """A length of the 96 DPI layout in output pixels."""
+    return v * UNIT
 
 # The palette: deep and bright blue, sky tints, navy text, one warm accent for the main action.
 NAVY = (22, 43, 91)
@@ -48,7 +56,8 @@ def big(size):
 
 
 def small(img):
-    return img.resize((img.width // SS, img.height // SS), Image.LANCZOS)
+    """A supersampled picture brought down to output pixels."""
+    return img.resize((img.width * UNIT // SS, img.height * UNIT // SS), Image.LANCZOS)
 
 
 def cloud(d, cx, cy, r, fill):
@@ -61,7 +70,7 @@ def cloud(d, cx, cy, r, fill):
 
 def sky_band(w, h):
     """The blue sky with soft light circles and a wave into the white lower band."""
-    img = vertical_gradient((w, h), BLUE_DEEP, BLUE_LIGHT)
+    img = vertical_gradient((u(w), u(h)), BLUE_DEEP, BLUE_LIGHT)
     glow = big((w, h))
     g = ImageDraw.Draw(glow)
     for cx, cy, r, a in [(640, 40, 190, 34), (90, 250, 150, 24), (420, -60, 170, 26), (730, 260, 120, 20)]:
@@ -72,7 +81,7 @@ def sky_band(w, h):
 
 def white_wave(img, top):
     """Covers everything below a gentle wave starting near y=top with white (the body colour)."""
-    w, h = img.size
+    w, h = img.width // UNIT, img.height // UNIT
     layer = big((w, h))
     d = ImageDraw.Draw(layer)
     import math
@@ -91,13 +100,13 @@ def white_wave(img, top):
 
 def wordmark(img, x, y, subtitle):
     d = ImageDraw.Draw(img)
-    d.text((x, y), "Sorbix", font=font(46), fill=WHITE)
-    d.text((x + 2, y + 62), subtitle, font=font(17), fill=(226, 238, 255))
+    d.text((u(x), u(y)), "Sorbix", font=font(u(46)), fill=WHITE)
+    d.text((u(x + 2), u(y + 62)), subtitle, font=font(u(17)), fill=(226, 238, 255))
 
 
 def hero_cloud(img, cx, cy, r):
     """The product's sign: a white cloud with a blue upward arrow, a soft shadow under it."""
-    layer = big(img.size)
+    layer = big((img.width // UNIT, img.height // UNIT))
     d = ImageDraw.Draw(layer)
     cloud(d, (cx + 4) * SS, (cy + 10) * SS, r * SS, (8, 40, 110, 70))
     layer = layer.filter(ImageFilter.GaussianBlur(8 * SS))
@@ -121,8 +130,8 @@ def header_background(path):
     # Three small promises under the slogan.
     fx = 260
     for label in ["多端同步", "加密保护", "极速传输"]:
-        d.ellipse([fx, 226, fx + 8, 234], fill=(255, 255, 255, 230))
-        d.text((fx + 14, 220), label, font=font(14), fill=WHITE)
+        d.ellipse([u(fx), u(226), u(fx + 8), u(234)], fill=(255, 255, 255, 230))
+        d.text((u(fx + 14), u(220)), label, font=font(u(14)), fill=WHITE)
         fx += 110
     white_wave(img, 318)
     img.convert("RGB").save(path)
@@ -132,8 +141,8 @@ def install_background(path):
     w, h = 750, 400
     img = sky_band(w, h)
     d = ImageDraw.Draw(img)
-    d.text((60, 96), "正在为您安装 Sorbix", font=font(32), fill=WHITE)
-    d.text((62, 146), "只需片刻，安装完成后将自动启动", font=font(16), fill=(226, 238, 255))
+    d.text((u(60), u(96)), "正在为您安装 Sorbix", font=font(u(32)), fill=WHITE)
+    d.text((u(62), u(146)), "只需片刻，安装完成后将自动启动", font=font(u(16)), fill=(226, 238, 255))
     # Three feature cards: a rounded translucent tile with an icon and two lines of text.
     cards = [("多端同步", "电脑、手机、网页\n内容实时一致"), ("加密保护", "传输与存储全程加密\n隐私安心无忧"),
              ("极速传输", "智能分块与断点续传\n大文件也很轻松")]
@@ -164,19 +173,19 @@ def install_background(path):
                         ((icx - 1) * SS, (icy + 2) * SS), ((icx - 3) * SS, (icy + 12) * SS),
                         ((icx + 7) * SS, (icy - 2) * SS), ((icx + 1) * SS, (icy - 2) * SS)], fill=BLUE + (255,))
         img.alpha_composite(small(layer))
-        d.text((x0 + 56, y0 + 20), title, font=font(16), fill=WHITE)
-        d.multiline_text((x0 + 18, y0 + 56), text, font=font(12), fill=(230, 240, 255), spacing=4)
+        d.text((u(x0 + 56), u(y0 + 20)), title, font=font(u(16)), fill=WHITE)
+        d.multiline_text((u(x0 + 18), u(y0 + 56)), text, font=font(u(12)), fill=(230, 240, 255), spacing=u(4))
     white_wave(img, 336)
     img.convert("RGB").save(path)
 
 
 def strip(width, height, states, draw_state):
     """A horizontal strip of len(states) sub-images, each drawn supersampled by draw_state."""
-    out = Image.new("RGBA", (width * len(states), height), (0, 0, 0, 0))
+    out = Image.new("RGBA", (u(width) * len(states), u(height)), (0, 0, 0, 0))
     for i, state in enumerate(states):
         cell = big((width, height))
         draw_state(ImageDraw.Draw(cell), state, cell)
-        out.alpha_composite(small(cell), (i * width, 0))
+        out.alpha_composite(small(cell), (i * u(width), 0))
     return out
 
 
@@ -343,9 +352,8 @@ def progress_parts(bg_path, fg_path, polish_path):
     polish.save(polish_path)
 
 
-def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "."
-    os.makedirs(out, exist_ok=True)
+def skin_pictures(out):
+    """The pictures of the skins document: drawn at 1x, and again at 2x into OUTDIR/2x."""
     p = lambda name: os.path.join(out, name)
     header_background(p("1.png"))
     install_background(p("3.png"))
@@ -358,6 +366,18 @@ def main():
     for i in range(len(TIPS)):
         tip(p("%d.png" % (200 + i)), i)
     check_marks(p("301.png"), p("302.png"))
+
+
+def main():
+    global UNIT
+    out = sys.argv[1] if len(sys.argv) > 1 else "."
+    os.makedirs(os.path.join(out, "2x"), exist_ok=True)
+    p = lambda name: os.path.join(out, name)
+    skin_pictures(out)
+    UNIT = 2
+    skin_pictures(os.path.join(out, "2x"))
+    UNIT = 1
+    # The progress bar stretches its parts itself; the panel frame is a 3 x 3 nine-grid.
     panel_frame(p("109.bmp"))
     progress_parts(p("cgpb_bg.png"), p("cgpb_fg.png"), p("cgpb_polish.png"))
 

@@ -1,5 +1,8 @@
 #include "skinui/controls/vel_button_box.h"
 
+#include <algorithm>
+
+#include "skinui/draw/vel_scale.h"
 #include "skinui/style/vel_style.h"
 #include "skinui/window/vel_window.h"
 
@@ -29,13 +32,22 @@ void ButtonBoxTheme::UseVisualStyle(bool use) {
 void ButtonBoxTheme::DrawBox(const CVelWindow& window, HDC dc, const RECT& box, int themePart,
                              UINT frameKind) {
     const VelThemeApi& api = VelThemeApi::Instance();
-    if (m_bUseVisualStyle && !m_hTheme && api.available && api.OpenThemeData)
+    // A theme's box has the one size of the theme: scaled, the box is drawn the classic way, which
+    // draws it at any size (a square as wide as the box, centred on it).
+    const bool scaled = VelDpi() != kVelBaseDpi;
+    if (m_bUseVisualStyle && !m_hTheme && !scaled && api.available && api.OpenThemeData)
         m_hTheme.reset(api.OpenThemeData(window.m_hContainer, L"BUTTON"));
-    if (m_hTheme && api.DrawThemeBackground) {
+    if (m_hTheme && !scaled && api.DrawThemeBackground) {
         api.DrawThemeBackground(m_hTheme.get(), dc, themePart, ButtonBoxThemeState(window), &box, nullptr);
         return;
     }
     RECT frame = box;
+    if (scaled) {
+        const LONG side = std::min(box.right - box.left, box.bottom - box.top);
+        frame.top = box.top + (box.bottom - box.top - side) / 2;
+        frame.bottom = frame.top + side;
+        frame.right = frame.left + side;
+    }
     ::DrawFrameControl(dc, &frame, DFC_BUTTON, frameKind | ButtonBoxFrameFlags(window));
 }
 

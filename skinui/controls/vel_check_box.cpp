@@ -1,6 +1,7 @@
 #include "skinui/controls/vel_check_box.h"
 
 #include "skinui/draw/value_parsers.h"
+#include "skinui/draw/vel_scale.h"
 
 namespace {
 const int kBoxWidth = 13;
@@ -23,15 +24,16 @@ BOOL CVelCheckBox::ProcessMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_PAINT: {
         m_nMsgHandled = 1;
         HDC dc = reinterpret_cast<HDC>(wParam);
-        const RECT box = {m_rect.left, m_rect.top, m_rect.left + kBoxWidth, m_rect.bottom};
+        const RECT box = {m_rect.left, m_rect.top, m_rect.left + VelScale(kBoxWidth), m_rect.bottom};
         m_theme.DrawBox(*this, dc, box, kThemePartCheckBox, DFCS_BUTTONCHECK);
-        DrawTextBesideBox(*this, dc, kTextOffset);
+        DrawTextBesideBox(*this, dc, VelScale(kTextOffset));
         result = 0;
         return TRUE;
     }
     case WM_NCCALCSIZE: {
         m_nMsgHandled = 1;
-        MeasureBesideBox(*this, wParam != 0, *reinterpret_cast<SIZE*>(lParam), kTextOffset, kBoxWidth);
+        MeasureBesideBox(*this, wParam != 0, *reinterpret_cast<SIZE*>(lParam), VelScale(kTextOffset),
+                         VelScale(kBoxWidth));
         result = 0;
         return TRUE;
     }

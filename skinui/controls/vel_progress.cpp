@@ -5,6 +5,7 @@
 #include "platform/unique_handle.h"
 #include "skinui/draw/gdi_primitives.h"
 #include "skinui/draw/value_parsers.h"
+#include "skinui/draw/vel_scale.h"
 #include "skinui/skins/vel_skin_pool.h"
 #include "skinui/style/vel_style.h"
 #include "skinui/window/dc_state.h"
@@ -110,7 +111,7 @@ LONG CVelProgress::Scaled(LONG extent) const {
 
 RECT CVelProgress::StepMarquee() {
     const RECT start = [this] {
-        RECT r = Shrunk(m_rect, kInset, kInset);
+        RECT r = Shrunk(m_rect, VelScale(kInset), VelScale(kInset));
         r.right = r.left;
         return r;
     }();
@@ -120,13 +121,13 @@ RECT CVelProgress::StepMarquee() {
         m_nMarqueeStart = start.left;
     }
     const LONG right = m_rcMarquee.right, limit = m_rect.right;
-    if (right <= m_nMarqueeStart + kMarqueeLead) {
-        m_rcMarquee.right += kMarqueeStep; // growing out of the start
-    } else if (right > kMarqueeLead && right <= limit) {
-        ::OffsetRect(&m_rcMarquee, kMarqueeStep, 0); // travelling
+    if (right <= m_nMarqueeStart + VelScale(kMarqueeLead)) {
+        m_rcMarquee.right += VelScale(kMarqueeStep); // growing out of the start
+    } else if (right > VelScale(kMarqueeLead) && right <= limit) {
+        ::OffsetRect(&m_rcMarquee, VelScale(kMarqueeStep), 0); // travelling
     } else if (right >= limit) {
         // Shrinking into the far end, then starting over.
-        m_rcMarquee.left += kMarqueeStep;
+        m_rcMarquee.left += VelScale(kMarqueeStep);
         m_rcMarquee.right = limit;
         if (m_rcMarquee.left >= limit) m_rcMarquee = start;
     }
@@ -163,7 +164,7 @@ void CVelProgress::Paint(HDC dc) {
             ::RestoreDC(dc, saved);
         } else if (CVelSkinBase* position = GetSkin(m_strPosSkin.c_str())) {
             const int height = position->GetSkinSize().cy;
-            bar = Shrunk(m_rect, kInset, 0);
+            bar = Shrunk(m_rect, VelScale(kInset), 0);
             bar.top = m_rect.top + ((m_rect.bottom - m_rect.top) - height) / 2;
             bar.bottom = bar.top + height;
             bar.right = bar.left + Scaled(bar.right - bar.left);
@@ -173,7 +174,7 @@ void CVelProgress::Paint(HDC dc) {
             position->Draw(dc, bar, 0);
             ::RestoreDC(dc, saved);
         } else {
-            bar = Shrunk(m_rect, kInset, kInset);
+            bar = Shrunk(m_rect, VelScale(kInset), VelScale(kInset));
             bar.right = bar.left + Scaled(bar.right - bar.left);
             DrawBar(dc, bar);
         }

@@ -3,6 +3,7 @@
 #include "platform/unique_handle.h"
 #include "skinui/draw/value_parsers.h"
 #include "skinui/window/vel_window_registry.h"
+#include "skinui/draw/vel_scale.h"
 
 namespace {
 const int kBoxSize = 12;
@@ -63,17 +64,18 @@ BOOL CVelRadioBox::ProcessMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
         HDC dc = reinterpret_cast<HDC>(wParam);
         RECT box;
         box.left = m_rect.left;
-        box.top = m_rect.top + ((m_rect.bottom - m_rect.top) - kBoxSize) / 2;
-        box.right = box.left + kBoxSize;
-        box.bottom = box.top + kBoxSize;
+        box.top = m_rect.top + ((m_rect.bottom - m_rect.top) - VelScale(kBoxSize)) / 2;
+        box.right = box.left + VelScale(kBoxSize);
+        box.bottom = box.top + VelScale(kBoxSize);
         m_theme.DrawBox(*this, dc, box, kThemePartRadio, DFCS_BUTTONRADIO);
-        DrawTextBesideBox(*this, dc, kTextOffset);
+        DrawTextBesideBox(*this, dc, VelScale(kTextOffset));
         result = 0;
         return TRUE;
     }
     case WM_NCCALCSIZE: {
         m_nMsgHandled = 1;
-        MeasureBesideBox(*this, wParam != 0, *reinterpret_cast<SIZE*>(lParam), kTextOffset, kBoxSize);
+        MeasureBesideBox(*this, wParam != 0, *reinterpret_cast<SIZE*>(lParam), VelScale(kTextOffset),
+                         VelScale(kBoxSize));
         result = 0;
         return TRUE;
     }

@@ -13,6 +13,7 @@
 #include "skinui/style/vel_style_pool.h"
 #include "skinui/window/dc_state.h"
 #include "skinui/window/vel_notify.h"
+#include "skinui/draw/vel_scale.h"
 
 namespace {
 
@@ -68,9 +69,10 @@ public:
           m_top(content.top), m_bottom(content.bottom), m_x(m_left), m_y(content.top), m_draw(draw),
           m_collect(draw && owner.m_nLaidOut == 0) {
         const VelStyle& style = owner.Style();
-        m_spacing = style.m_nSpacing;
-        m_lineSpacing = style.m_nLineSpacing;
-        m_linkFont = owner.m_linkStyle.m_hFont ? owner.m_linkStyle.m_hFont : GetFont(owner.m_wDefaultFont);
+        m_spacing = VelScale(style.m_nSpacing);
+        m_lineSpacing = VelScale(style.m_nLineSpacing);
+        m_linkFont = owner.m_linkStyle.m_hFont ? CurrentFont(owner.m_linkStyle.m_hFont)
+                                               : GetFont(owner.m_wDefaultFont);
     }
 
     long long EndX() const { return m_x; }
@@ -300,7 +302,7 @@ void CVelRichText::Paint(HDC dc) {
         else if (hovered && m_linkStyle.m_crHover != CLR_INVALID)
             color = m_linkStyle.m_crHover;
         ::SetTextColor(dc, color != CLR_INVALID ? color : baseColor);
-        platform::SelectObjectScope select(dc, font);
+        platform::SelectObjectScope select(dc, CurrentFont(font));
         ::TextOutW(dc, link.rect.left, link.rect.top, link.text.c_str(), static_cast<int>(link.text.size()));
     }
     m_nLaidOut = 1;

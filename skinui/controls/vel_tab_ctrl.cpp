@@ -11,6 +11,7 @@
 #include "skinui/style/vel_font_pool.h"
 #include "skinui/style/vel_style.h"
 #include "skinui/window/vel_notify.h"
+#include "skinui/draw/vel_scale.h"
 
 namespace {
 
@@ -146,8 +147,8 @@ CVelTab* CVelTabCtrl::CurrentPage() const {
 SIZE CVelTabCtrl::TabSize() const {
     SIZE size = {0, 0};
     if (CVelSkinBase* skin = GetSkin(m_strTabSkin.c_str())) size = skin->GetSkinSize();
-    if (m_nTabWidth) size.cx = m_nTabWidth;
-    if (m_nTabHeight) size.cy = m_nTabHeight;
+    if (m_nTabWidth) size.cx = VelScale(m_nTabWidth);
+    if (m_nTabHeight) size.cy = VelScale(m_nTabHeight);
     return size;
 }
 
@@ -159,9 +160,11 @@ RECT CVelTabCtrl::TabRect(int index) const {
         if (!Page(i)->m_nHide) ++offered;
     // The step uses the attributes, not the skin's size.
     if (m_nTabAlign == 0)
-        ::OffsetRect(&rect, offered * (m_nTabSpacing + m_nTabWidth) + m_nTabPos, 0);
+        ::OffsetRect(&rect, offered * (VelScale(m_nTabSpacing) + VelScale(m_nTabWidth)) + VelScale(m_nTabPos),
+                     0);
     else
-        ::OffsetRect(&rect, 0, offered * (m_nTabSpacing + m_nTabHeight) + m_nTabPos);
+        ::OffsetRect(&rect, 0,
+                     offered * (VelScale(m_nTabSpacing) + VelScale(m_nTabHeight)) + VelScale(m_nTabPos));
     return rect;
 }
 
@@ -169,9 +172,9 @@ RECT CVelTabCtrl::FrameRect() const {
     const SIZE tab = TabSize();
     RECT frame = m_rect;
     if (m_nTabAlign == 0)
-        frame.top += m_nFramePos + tab.cy;
+        frame.top += VelScale(m_nFramePos) + tab.cy;
     else
-        frame.left += m_nFramePos + tab.cx;
+        frame.left += VelScale(m_nFramePos) + tab.cx;
     return frame;
 }
 
@@ -179,7 +182,7 @@ void CVelTabCtrl::Place(const WINDOWPOS& pos) {
     PlaceAt(pos);
     const VelStyle& style = Style();
     m_rcPage = FrameRect();
-    ::InflateRect(&m_rcPage, -style.m_nXMargin, -style.m_nYMargin);
+    ::InflateRect(&m_rcPage, -VelScale(style.m_nXMargin), -VelScale(style.m_nYMargin));
     RepositionChildren();
 }
 
@@ -231,9 +234,9 @@ void CVelTabCtrl::DrawTab(HDC dc, int index, int state) {
     const RECT tab = TabRect(index);
     if (CVelSkinBase* skin = GetSkin(m_strTabSkin.c_str())) skin->Draw(dc, tab, state);
     if (CVelSkinBase* icon = GetSkin(m_strIconSkin.c_str()))
-        icon->Draw(dc, Moved(tab, m_nIconX, m_nIconY), index);
+        icon->Draw(dc, Moved(tab, VelScale(m_nIconX), VelScale(m_nIconY)), index);
     const std::wstring& title = Page(index)->m_strTitle;
-    RECT text = Moved(tab, m_nTextX, m_nTextY);
+    RECT text = Moved(tab, VelScale(m_nTextX), VelScale(m_nTextY));
     ::DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &text, kTitleFormat);
 }
 
@@ -247,7 +250,7 @@ void CVelTabCtrl::Paint(HDC dc) {
                      : m_crText != CLR_INVALID  ? m_crText
                                                 : style.m_crText;
     if (color != CLR_INVALID) ::SetTextColor(dc, color);
-    if (style.m_hFont) ::SelectObject(dc, style.m_hFont);
+    if (style.m_hFont) ::SelectObject(dc, CurrentFont(style.m_hFont));
 
     int offeredLeft = 0;
     for (int i = 0; i < TabCount(); ++i)
@@ -262,10 +265,10 @@ void CVelTabCtrl::Paint(HDC dc) {
             RECT gap = tab;
             if (m_nTabAlign == 0) {
                 gap.left = tab.right;
-                gap.right = tab.right + m_nTabSpacing;
+                gap.right = tab.right + VelScale(m_nTabSpacing);
             } else {
                 gap.top = tab.bottom;
-                gap.bottom = tab.bottom + m_nTabSpacing;
+                gap.bottom = tab.bottom + VelScale(m_nTabSpacing);
             }
             const int x = gap.left + ((gap.right - gap.left) - size.cx) / 2;
             const int y = gap.top + ((gap.bottom - gap.top) - size.cy) / 2;
@@ -278,7 +281,7 @@ void CVelTabCtrl::Paint(HDC dc) {
     // The current tab last, over its neighbours.
     CVelTab* current = CurrentPage();
     if (current && !current->m_nHide) {
-        if (m_hSelFont) ::SelectObject(dc, m_hSelFont);
+        if (m_hSelFont) ::SelectObject(dc, CurrentFont(m_hSelFont));
         if (style.m_crHover != CLR_INVALID) ::SetTextColor(dc, style.m_crHover);
         DrawTab(dc, m_nCurSel, kStateCurrent);
     }

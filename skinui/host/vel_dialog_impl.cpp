@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "skinui/draw/vel_scale.h"
 #include "skinui/layout/vel_container_wnd.h"
 #include "skinui/window/vel_notify.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 const wchar_t kDialogClass[] = L"VelDialogImpl";
 const UINT kForwardMessage = 0x037F; // WM_FORWARDMSG
+const UINT kDpiChanged = 0x02E0;     // WM_DPICHANGED, absent from XP-era headers
 const DWORD kDefaultStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
@@ -66,7 +68,7 @@ HWND CVelDialogImpl::Create(HWND owner) {
         if (m_uResourceId == 0 || !m_view.LoadLayout(m_uResourceId)) return nullptr;
     }
     const VelLayerProperties& layer = m_view.Layer();
-    RECT rect = {0, 0, std::max(layer.minWidth, 0), std::max(layer.minHeight, 0)};
+    RECT rect = {0, 0, std::max(layer.MinWidth(), 0), std::max(layer.MinHeight(), 0)};
     const DWORD style = layer.style ? layer.style : kDefaultStyle;
     if (!platform::Window::Create(kDialogClass, owner, layer.title.empty() ? nullptr : layer.title.c_str(),
                                   style, layer.exStyle, rect))
@@ -89,12 +91,12 @@ HWND CVelDialogImpl::Create(HWND owner) {
     if (layer.hasFooter) ShowRealWindows(&m_view.Footer(), true);
     if (layer.hasBody) ShowRealWindows(&m_view.Body(), true);
 
-    if (layer.width && layer.height && m_hWnd) {
+    if (layer.Width() && layer.Height() && m_hWnd) {
         RECT window, client;
         ::GetWindowRect(m_hWnd, &window);
         ::GetClientRect(m_hWnd, &client);
-        const int cx = layer.width + (window.right - window.left) - (client.right - client.left);
-        const int cy = layer.height + (window.bottom - window.top) - (client.bottom - client.top);
+        const int cx = layer.Width() + (window.right - window.left) - (client.right - client.left);
+        const int cy = layer.Height() + (window.bottom - window.top) - (client.bottom - client.top);
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, cx, cy,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
@@ -214,11 +216,11 @@ LRESULT CVelDialogImpl::OnNcCalcSize(WPARAM wParam, LPARAM lParam) {
         left = current.left;
         top = current.top;
     }
-    int width = std::max(pos->cx, layer.minWidth);
-    int height = std::max(pos->cy, layer.minHeight);
-    if (layer.holdSize && layer.width && layer.height) {
-        width = layer.width;
-        height = layer.height;
+    int width = std::max(pos->cx, layer.MinWidth());
+    int height = std::max(pos->cy, layer.MinHeight());
+    if (layer.holdSize && layer.Width() && layer.Height()) {
+        width = layer.Width();
+        height = layer.Height();
     }
     params->rgrc[0] = {left, top, left + width, top + height};
     return 0;
@@ -234,9 +236,9 @@ void CVelDialogImpl::OnGetMinMaxInfo(MINMAXINFO* info) {
         info->ptMaxSize = {work.right - work.left, work.bottom - work.top};
         info->ptMaxTrackSize = info->ptMaxSize;
         info->ptMaxPosition = {work.left - monitor.rcMonitor.left, work.top - monitor.rcMonitor.top};
-    } else if (layer.width && layer.height) {
+    } else if (layer.Width() && layer.Height()) {
         // A layer without a size keeps the system's limits rather than a 0 x 0 maximum.
-        info->ptMaxSize = {layer.width, layer.height};
+        info->ptMaxSize = {layer.Width(), layer.Height()};
         info->ptMaxTrackSize = info->ptMaxSize;
         info->ptMaxPosition = {0, 0};
     }
@@ -276,15 +278,25 @@ LRESULT CVelDialogImpl::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM
     case WM_ERASEBKGND:
     case WM_NCACTIVATE:
         return 1;
+    case kDpiChanged: {
+        // The window moved to a monitor of another DPI (a per-monitor aware process only): lay
+        // everything out for the new DPI at the rectangle the system suggests.
+        SetVelDpi(HIWORD(wParam));
+        if (m_view.Handle()) m_view.ApplyDpi();
+        if (const auto* to = reinterpret_cast<const RECT*>(lParam))
+            ::SetWindowPos(m_hWnd, nullptr, to->left, to->top, to->right - to->left, to->bottom - to->top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_GETMINMAXINFO:
         OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;
     case WM_WINDOWPOSCHANGING: {
         const VelLayerProperties& layer = m_view.Layer();
-        if (layer.holdSize && layer.width && layer.height) {
+        if (layer.holdSize && layer.Width() && layer.Height()) {
             auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-            pos->cx = layer.width;
-            pos->cy = layer.height;
+            pos->cx = layer.Width();
+            pos->cy = layer.Height();
         }
         handled = false;
         return 0;

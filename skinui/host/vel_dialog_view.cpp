@@ -10,6 +10,7 @@
 #include "platform/module.h"
 #include "platform/unique_handle.h"
 #include "skinui/controls/vel_rich_text.h"
+#include "skinui/draw/vel_scale.h"
 #include "skinui/controls/vel_tab_ctrl.h"
 #include "skinui/host/control_reflection.h"
 #include "skinui/host/vel_accessible.h"
@@ -79,10 +80,15 @@ HWND CVelDialogView::CreateView(HWND parent) {
 
     m_shadow.Attach(view);
     m_shadow.SetPosition(0, 0);
-    m_shadow.SetSize(8);
     m_shadow.SetDarkness(150);
-    m_shadow.SetSharpness(15);
+    ApplyDpi();
     return view;
+}
+
+void CVelDialogView::ApplyDpi() {
+    m_shadow.SetSize(VelScale(8));
+    m_shadow.SetSharpness(static_cast<unsigned>(VelScale(15)));
+    RepositionItems();
 }
 
 RECT CVelDialogView::ClientRect() const {

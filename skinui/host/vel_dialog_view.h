@@ -30,6 +30,8 @@ public:
     HWND CreateView(HWND parent);
 
     void RepositionItems();
+    // After SetVelDpi: the shadow and every element take the lengths of the new DPI.
+    void ApplyDpi();
     void InvalidateAll();
     void InvalidateViewRect(const RECT& rect);
     void InvalidateElement(CVelWindow* element, bool checkVisible);

@@ -7,6 +7,7 @@
 #include "skinui/layout/vel_element_factory.h"
 #include "skinui/style/vel_style.h"
 #include "skinui/window/dc_state.h"
+#include "skinui/draw/vel_scale.h"
 
 CVelContainerWnd::~CVelContainerWnd() {
     DestroyChildren();
@@ -119,7 +120,7 @@ void CVelContainerWnd::RepositionChild(CVelWindow* child) {
     if (!child) return;
     const VelStyle& style = Style();
     RECT content = m_rect;
-    ::InflateRect(&content, -style.m_nXMargin, -style.m_nYMargin);
+    ::InflateRect(&content, -VelScale(style.m_nXMargin), -VelScale(style.m_nYMargin));
     const PosSpec& pos = child->m_pos;
     bool usable = pos.count == 2 || pos.count == 4;
     WINDOWPOS place = {};

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "skinui/draw/vel_scale.h"
 #include "skinui/layout/vel_dialog.h"
 
 // What the "layer" element says about the real window.
@@ -25,6 +26,12 @@ struct VelLayerProperties {
     bool hasBody = false;
     bool hasFooter = false;
     bool loaded = false;
+
+    // The sizes above are written for 96 DPI; these are the window's pixels at the current DPI.
+    int Width() const { return VelScale(width); }
+    int Height() const { return VelScale(height); }
+    int MinWidth() const { return VelScale(minWidth); }
+    int MinHeight() const { return VelScale(minHeight); }
 };
 
 class VelLayout {

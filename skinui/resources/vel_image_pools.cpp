@@ -6,12 +6,9 @@
 
 #include "skinui/resources/vel_resource_manager.h"
 
-Gdiplus::Image* DecodeImage(const char* type, UINT id) {
-    VelResourceData data;
-    bool found = LoadResourceData(type, id, data);
-    // A missing png still becomes an (empty) image, so that it is cached and never read again.
-    if (!found && std::strcmp(type, "png") != 0) return nullptr;
+namespace {
 
+Gdiplus::Image* DecodeData(const VelResourceData& data) {
     HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, data.size() ? data.size() : 1);
     if (!block) return nullptr;
     if (!data.empty()) {
@@ -36,6 +33,26 @@ Gdiplus::Image* DecodeImage(const char* type, UINT id) {
     Gdiplus::Image* image = new Gdiplus::Image(stream);
     stream->Release();
     return image;
+}
+
+} // namespace
+
+Gdiplus::Image* DecodeImage(const char* type, UINT id) {
+    VelResourceData data;
+    bool found = LoadResourceData(type, id, data);
+    // A missing png still becomes an (empty) image, so that it is cached and never read again.
+    if (!found && std::strcmp(type, "png") != 0) return nullptr;
+    return DecodeData(data);
+}
+
+Gdiplus::Image* VelGdiplusImagePool::GetDoubleSizeImage(UINT id) {
+    auto found = m_doubles.find(id);
+    if (found != m_doubles.end()) return found->second.get();
+    VelResourceData data;
+    std::unique_ptr<Gdiplus::Image> image;
+    if (VelResourceManager::Instance().LoadDoubleSizeFile(m_type, id, data)) image.reset(DecodeData(data));
+    if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)) image.reset();
+    return m_doubles.emplace(id, std::move(image)).first->second.get();
 }
 
 Gdiplus::Image* VelGdiplusImagePool::GetImage(UINT id) {

@@ -21,11 +21,15 @@ public:
 
     // The cached image, else a newly decoded one (empty images are cached too); null is not cached.
     Gdiplus::Image* GetImage(UINT id);
+    // The resource folder's double-size picture (VelResourceManager::LoadDoubleSizeFile); null,
+    // and remembered as absent, when there is none or it does not decode.
+    Gdiplus::Image* GetDoubleSizeImage(UINT id);
     size_t Size() const { return m_images.size(); }
 
 private:
     const char* m_type;
     std::unordered_map<UINT, std::unique_ptr<Gdiplus::Image>> m_images;
+    std::unordered_map<UINT, std::unique_ptr<Gdiplus::Image>> m_doubles;
 };
 
 class VelPngPool : public VelGdiplusImagePool {

@@ -11,11 +11,12 @@ VelResourceManager& VelResourceManager::Instance() {
     return *instance;
 }
 
-bool VelResourceManager::ReadFolderFile(const char* type, UINT id, VelResourceData& data) const {
+bool VelResourceManager::ReadFolderFile(const char* type, UINT id, VelResourceData& data,
+                                        const wchar_t* prefix) const {
     if (m_folder.empty()) return false;
     wchar_t path[MAX_PATH * 2] = {};
     std::wstring wideType = platform::Utf8ToWide(type);
-    _snwprintf(path, MAX_PATH * 2 - 1, L"%ls\\%d.%ls", m_folder.c_str(), static_cast<int>(id),
+    _snwprintf(path, MAX_PATH * 2 - 1, L"%ls\\%ls%d.%ls", m_folder.c_str(), prefix, static_cast<int>(id),
                wideType.c_str());
     platform::FileHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));

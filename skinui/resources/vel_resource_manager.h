@@ -24,13 +24,18 @@ public:
 
     // type is "xml", "png" or "jpg": the file extension and the resource type name.
     bool LoadResourceData(const char* type, UINT id, VelResourceData& data) const;
+    // "<folder>\2x\<id>.<type>": the picture drawn for 144 DPI and more, at twice the size of the
+    // one at 96 DPI. Only a folder carries it; false without one.
+    bool LoadDoubleSizeFile(const char* type, UINT id, VelResourceData& data) const {
+        return ReadFolderFile(type, id, data, L"2x\\");
+    }
     // Every source that has the resource, folder first.
     bool CollectResourceData(const char* type, UINT id, std::vector<VelResourceData>& texts) const;
     // "<folder>\<id>.bmp", else the module's bitmap resource; null when neither has it.
     HBITMAP LoadBitmapResource(UINT id) const;
 
 private:
-    bool ReadFolderFile(const char* type, UINT id, VelResourceData& data) const;
+    bool ReadFolderFile(const char* type, UINT id, VelResourceData& data, const wchar_t* prefix = L"") const;
     bool ReadBuiltIn(const char* type, UINT id, VelResourceData& data) const;
     HMODULE Module() const { return m_module ? m_module : ::GetModuleHandleW(nullptr); }
 

@@ -2,6 +2,7 @@
 
 #include "skinui/draw/gdi_primitives.h"
 #include "skinui/draw/value_parsers.h"
+#include "skinui/draw/vel_scale.h"
 #include "skinui/resources/vel_image_pools.h"
 
 HRESULT CVelImageSkin::SetAttribute(const char* name, const char* value, bool loading) {
@@ -42,9 +43,10 @@ HRESULT CVelImageSkin::SetAttribute(const char* name, const char* value, bool lo
 }
 
 SIZE CVelImageSkin::GetSkinSize() const {
-    if (m_nStretchWidth != 0 && m_nStretchHeight != 0) return SIZE{m_nStretchWidth, m_nStretchHeight};
+    if (m_nStretchWidth != 0 && m_nStretchHeight != 0)
+        return SIZE{VelScale(m_nStretchWidth), VelScale(m_nStretchHeight)};
     SIZE bitmap = GetBitmapSize();
-    return SIZE{m_nSubWidth != 0 ? m_nSubWidth : bitmap.cx, bitmap.cy};
+    return SIZE{VelScale(m_nSubWidth != 0 ? m_nSubWidth : bitmap.cx), VelScale(bitmap.cy)};
 }
 
 void CVelImageSkin::Draw(HDC hdc, const RECT& rect, int index) {
@@ -52,8 +54,8 @@ void CVelImageSkin::Draw(HDC hdc, const RECT& rect, int index) {
     if (m_nStretchWidth != 0 && m_nStretchHeight != 0) {
         ::SetStretchBltMode(hdc, COLORONCOLOR);
         int srcWidth = index == -1 ? bitmap.cx : m_nSubWidth;
-        StretchBitmapPart(*this, hdc, rect.left, rect.top, m_nStretchWidth, m_nStretchHeight, 0, 0, srcWidth,
-                          bitmap.cy, index);
+        StretchBitmapPart(*this, hdc, rect.left, rect.top, VelScale(m_nStretchWidth),
+                          VelScale(m_nStretchHeight), 0, 0, srcWidth, bitmap.cy, index);
         return;
     }
     if (!m_hBitmap || (index != -1 && m_nSubWidth == 0)) return;
@@ -63,6 +65,8 @@ void CVelImageSkin::Draw(HDC hdc, const RECT& rect, int index) {
         AlphaPixelBlt(hdc, rect.left, rect.top, width, bitmap.cy, m_hBitmap, srcX);
         return;
     }
-    // DrawBitmapPart would add the index again: the source x is already final here.
-    DrawBitmapPart(*this, hdc, rect.left, rect.top, width, bitmap.cy, srcX, 0, -1);
+    // Index -1: the source x is already final here. Scaled (not at 96 DPI) with halftoning.
+    if (VelDpi() != kVelBaseDpi) ::SetStretchBltMode(hdc, HALFTONE);
+    StretchBitmapPart(*this, hdc, rect.left, rect.top, VelScale(width), VelScale(bitmap.cy), srcX, 0, width,
+                      bitmap.cy, -1);
 }

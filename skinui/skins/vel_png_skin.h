@@ -1,6 +1,8 @@
 #pragma once
-// "png" and "jpg": a GDI+ image from the pools, drawn at its own size; with a sub-image width the
-// index picks one sub-image of a horizontal strip.
+// "png" and "jpg": a GDI+ image from the pools, drawn at its own size scaled by VelScale; with a
+// sub-image width the index picks one sub-image of a horizontal strip. From 144 DPI on, the resource
+// folder's double-size picture ("2x\<id>.png") is drawn when there is one; otherwise, at any DPI
+// but 96, the picture is stretched with high-quality bicubic interpolation.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -21,6 +23,7 @@ public:
 
 protected:
     virtual Gdiplus::Image* FetchImage(UINT id);
+    virtual Gdiplus::Image* FetchDoubleSizeImage(UINT id);
 };
 
 class CVelJpgSkin : public CVelPngSkin {
@@ -29,4 +32,5 @@ public:
 
 protected:
     Gdiplus::Image* FetchImage(UINT id) override;
+    Gdiplus::Image* FetchDoubleSizeImage(UINT id) override;
 };

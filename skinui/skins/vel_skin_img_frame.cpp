@@ -2,6 +2,7 @@
 
 #include "skinui/draw/gdi_primitives.h"
 #include "skinui/draw/value_parsers.h"
+#include "skinui/draw/vel_scale.h"
 
 namespace {
 
@@ -54,23 +55,27 @@ void CVelSkinImgFrame::Draw(HDC hdc, const RECT& rect, int) {
     const bool top = (m_nPart & VelFrameTop) != 0, bottom = (m_nPart & VelFrameBottom) != 0;
     const bool left = (m_nPart & VelFrameLeft) != 0, right = (m_nPart & VelFrameRight) != 0;
 
+    // The edges on screen: each bitmap edge scaled by VelScale (the same at 96 DPI).
+    const int sa = VelScale(a), sb = VelScale(b), sc = VelScale(c), sd = VelScale(d);
+
     RECT inner = rect;
-    if (left) inner.left += a;
-    if (top) inner.top += b;
-    if (right) inner.right -= c;
-    if (bottom) inner.bottom -= d;
+    if (left) inner.left += sa;
+    if (top) inner.top += sb;
+    if (right) inner.right -= sc;
+    if (bottom) inner.bottom -= sd;
     const int innerWidth = inner.right - inner.left, innerHeight = inner.bottom - inner.top;
 
-    if (top && left) DrawBitmapPart(m_image, hdc, rect.left, rect.top, a, b, 0, 0, -1);
-    if (top && right) DrawBitmapPart(m_image, hdc, inner.right, rect.top, c, b, a + 1, 0, -1);
-    if (bottom && left) DrawBitmapPart(m_image, hdc, rect.left, inner.bottom, a, d, 0, b + 1, -1);
-    if (bottom && right) DrawBitmapPart(m_image, hdc, inner.right, inner.bottom, c, d, a + 1, b + 1, -1);
+    if (top && left) StretchBitmapPart(m_image, hdc, rect.left, rect.top, sa, sb, 0, 0, a, b, -1);
+    if (top && right) StretchBitmapPart(m_image, hdc, inner.right, rect.top, sc, sb, a + 1, 0, c, b, -1);
+    if (bottom && left) StretchBitmapPart(m_image, hdc, rect.left, inner.bottom, sa, sd, 0, b + 1, a, d, -1);
+    if (bottom && right)
+        StretchBitmapPart(m_image, hdc, inner.right, inner.bottom, sc, sd, a + 1, b + 1, c, d, -1);
 
-    if (top) StretchBitmapPart(m_image, hdc, inner.left, rect.top, innerWidth, b, a, 0, 1, b, -1);
-    if (left) StretchBitmapPart(m_image, hdc, rect.left, inner.top, a, innerHeight, 0, b, a, 1, -1);
+    if (top) StretchBitmapPart(m_image, hdc, inner.left, rect.top, innerWidth, sb, a, 0, 1, b, -1);
+    if (left) StretchBitmapPart(m_image, hdc, rect.left, inner.top, sa, innerHeight, 0, b, a, 1, -1);
     if (bottom)
-        StretchBitmapPart(m_image, hdc, inner.left, rect.bottom - d, innerWidth, d, a, b + 1, 1, d, -1);
-    if (right) StretchBitmapPart(m_image, hdc, inner.right, inner.top, c, innerHeight, a + 1, b, c, 1, -1);
+        StretchBitmapPart(m_image, hdc, inner.left, rect.bottom - sd, innerWidth, sd, a, b + 1, 1, d, -1);
+    if (right) StretchBitmapPart(m_image, hdc, inner.right, inner.top, sc, innerHeight, a + 1, b, c, 1, -1);
 
     // The bitmap's own centre pixel is never drawn.
     if (m_crCenter != CLR_INVALID) FillSolidRect(hdc, inner, m_crCenter);

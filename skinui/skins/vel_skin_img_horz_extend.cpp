@@ -1,6 +1,7 @@
 #include "skinui/skins/vel_skin_img_horz_extend.h"
 
 #include "skinui/draw/value_parsers.h"
+#include "skinui/draw/vel_scale.h"
 
 HRESULT CVelSkinImgHorzExtend::SetAttribute(const char* name, const char* value, bool loading) {
     HRESULT hr = CVelSkinBase::SetAttribute(name, value, loading);
@@ -30,10 +31,13 @@ void CVelSkinImgHorzExtend::Draw(HDC hdc, const RECT& rect, int state) {
     const SIZE bitmap = m_image.GetBitmapSize();
     int width = bitmap.cx;
     RECT r = rect;
-    if (r.right - r.left < width) r.right = r.left + width;
+    if (r.right - r.left < VelScale(width)) r.right = r.left + VelScale(width);
     if (m_image.m_nSubWidth > 0) width = m_image.m_nSubWidth;
     const int a = m_nLeft, h = bitmap.cy, rightWidth = width - a - 1;
-    DrawBitmapPart(m_image, hdc, r.left, r.top, a, h, 0, 0, index);
-    DrawBitmapPart(m_image, hdc, r.right - rightWidth, r.top, rightWidth, h, a + 1, 0, index);
-    StretchBitmapPart(m_image, hdc, r.left + a, r.top, (r.right - r.left) - width + 1, h, a, 0, 1, h, index);
+    // The two ends and the height on screen, each scaled by VelScale (the same at 96 DPI).
+    const int sa = VelScale(a), sh = VelScale(h), sRight = VelScale(rightWidth);
+    StretchBitmapPart(m_image, hdc, r.left, r.top, sa, sh, 0, 0, a, h, index);
+    StretchBitmapPart(m_image, hdc, r.right - sRight, r.top, sRight, sh, a + 1, 0, rightWidth, h, index);
+    StretchBitmapPart(m_image, hdc, r.left + sa, r.top, (r.right - r.left) - sa - sRight, sh, a, 0, 1, h,
+                      index);
 }

@@ -2,11 +2,13 @@
 
 #include "skinui/style/vel_style.h"
 #include "skinui/window/vel_window.h"
+#include "skinui/draw/vel_scale.h"
+#include "skinui/style/vel_font_pool.h"
 
 DcState::DcState(const CVelWindow& window, HDC dc) : m_dc(dc) {
     const VelStyle& style = window.Style();
     m_content = window.m_rect;
-    ::InflateRect(&m_content, -style.m_nXMargin, -style.m_nYMargin);
+    ::InflateRect(&m_content, -VelScale(style.m_nXMargin), -VelScale(style.m_nYMargin));
 
     if (!style.m_strSkin.empty()) {
         m_oldBkMode = ::SetBkMode(dc, TRANSPARENT);
@@ -26,7 +28,7 @@ DcState::DcState(const CVelWindow& window, HDC dc) : m_dc(dc) {
         if (style.m_crHover != CLR_INVALID) text = style.m_crHover;
         if (style.m_hHoverFont) font = style.m_hHoverFont;
     }
-    m_font.Select(dc, font);
+    m_font.Select(dc, CurrentFont(font));
     if (text != CLR_INVALID) {
         m_oldTextColor = ::SetTextColor(dc, text);
         m_textColorSet = true;

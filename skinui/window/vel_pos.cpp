@@ -1,6 +1,7 @@
 #include "skinui/window/vel_pos.h"
 
 #include "skinui/draw/value_parsers.h"
+#include "skinui/draw/vel_scale.h"
 
 void ParsePos(const char* text, PosSpec& pos) {
     if (!text || !*text) return;
@@ -33,9 +34,10 @@ void ParsePos(const char* text, PosSpec& pos) {
 }
 
 int EvaluatePosItem(const PosItem& item, int lo, int hi) {
+    const int value = VelScale(item.value);
     if (item.center) {
         int middle = (hi - lo) / 2 + lo;
-        return item.fromFar ? middle - item.value : middle + item.value;
+        return item.fromFar ? middle - value : middle + value;
     }
-    return item.fromFar ? hi - item.value : lo + item.value;
+    return item.fromFar ? hi - value : lo + value;
 }

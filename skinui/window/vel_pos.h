@@ -17,5 +17,5 @@ struct PosSpec {
 // number of items read (at most four) when that is 2 or 4, else 0.
 void ParsePos(const char* text, PosSpec& pos);
 
-// The coordinate an item names inside [lo, hi].
+// The coordinate an item names inside [lo, hi], its value scaled by VelScale.
 int EvaluatePosItem(const PosItem& item, int lo, int hi);

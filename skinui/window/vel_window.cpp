@@ -16,6 +16,7 @@
 #include "skinui/window/vel_notify.h"
 #include "skinui/window/vel_string_table.h"
 #include "skinui/window/vel_window_registry.h"
+#include "skinui/draw/vel_scale.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ bool CVelWindow::Load(const TiXmlElement* element) {
             const char* value = element->Attribute(mode.attribute);
             int number = value ? ParseDecimal(value) : 0;
             if (number > 0) {
-                m_rect.*mode.farEdge = number;
+                m_rect.*mode.farEdge = VelScale(number);
                 this->*mode.fixedValue = number;
                 m_uLayoutFlags |= mode.fixed;
             } else {
@@ -330,11 +331,11 @@ void CVelWindow::PlaceAt(const WINDOWPOS& pos) {
     if (m_uLayoutFlags & WidthFull)
         m_rect.right = std::max<LONG>(m_rect.left, pos.x + pos.cx);
     else if (m_uLayoutFlags & WidthFixed)
-        m_rect.right = m_rect.left + m_nFixedWidth;
+        m_rect.right = m_rect.left + VelScale(m_nFixedWidth);
     if (m_uLayoutFlags & HeightFull)
         m_rect.bottom = std::max<LONG>(m_rect.top, pos.y + pos.cy);
     else if (m_uLayoutFlags & HeightFixed)
-        m_rect.bottom = m_rect.top + m_nFixedHeight;
+        m_rect.bottom = m_rect.top + VelScale(m_nFixedHeight);
 }
 
 void CVelWindow::CalcSize(bool bounded, SIZE& size) {
@@ -353,7 +354,7 @@ void CVelWindow::CalcSize(bool bounded, SIZE& size) {
         measure.right = measure.left + size.cx;
         measure.bottom = measure.top + size.cy;
     }
-    ::InflateRect(&measure, -style.m_nXMargin, -style.m_nYMargin);
+    ::InflateRect(&measure, -VelScale(style.m_nXMargin), -VelScale(style.m_nYMargin));
     UINT mode = style.m_uTextMode & ~0xFu;
     if (mode & DT_WORDBREAK) measure.bottom = 0x7fff;
 
@@ -363,8 +364,8 @@ void CVelWindow::CalcSize(bool bounded, SIZE& size) {
         ::DrawTextW(dc.get(), m_strText.c_str(), static_cast<int>(m_strText.size()), &measure,
                     mode | DT_CALCRECT);
     }
-    size.cx = (measure.right - measure.left) + 2 * style.m_nXMargin;
-    size.cy = (measure.bottom - measure.top) + 2 * style.m_nYMargin;
+    size.cx = (measure.right - measure.left) + 2 * VelScale(style.m_nXMargin);
+    size.cy = (measure.bottom - measure.top) + 2 * VelScale(style.m_nYMargin);
 }
 
 HFONT CVelWindow::MeasureFont() const {
@@ -378,7 +379,7 @@ HFONT CVelWindow::MeasureFont() const {
             hover = a->Style().m_hHoverFont;
         if (hover) font = hover;
     }
-    return font ? font : GetFont(0);
+    return font ? CurrentFont(font) : GetFont(0);
 }
 
 void CVelWindow::DrawContent(HDC dc) {

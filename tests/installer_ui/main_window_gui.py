@@ -14,8 +14,8 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_driver import (BAR, INSTALL_BUTTON, LIMIT, OFFER_QUILLO_BOX, TIPS, TITLE, Display, Failure,  # noqa: E402
-                           InstallerWindow, Wine, bar_fill, mount_small_drive, read_log, unmount_small_drive,
-                           wait_for)
+                           InstallerWindow, PATH_TEXT, Wine, bar_fill, mount_small_drive, read_log,
+                           unmount_small_drive, wait_for)
 
 BAD_FOLDER = "您选择的路径不正确，请重新选择。"
 DRIVE_ROOT = "不能安装在根目录，请重新选择。"
@@ -417,6 +417,56 @@ class Suite:
         record = self.record()
         expect(not self.started("quillodl_sx.exe"), "the declined Quillo downloader ran:\n" + record)
         expect(self.started("sorbixTool.exe"), "the accepted browser downloader did not run:\n" + record)
+
+    def ink_rows(self, picture, box):
+        """How many pixel rows of the box hold the ink of the navy path text (not the grey of the
+        check boxes' texts below it)."""
+        crop = self.window.crop(box, picture)
+        rows = [y for y in range(crop.height)
+                if any(r < 215 and b >= r + 12 for r, g, b in
+                       (crop.getpixel((x, y)) for x in range(crop.width)))]
+        return rows[-1] - rows[0] + 1 if rows else 0
+
+    def case_at_144_dpi_the_window_and_its_text_are_half_as_large_again(self):
+        """The display at 150 % (LogPixels 144): the window is 1125 x 750, each length scaled by 1.5
+        and rounded half away from zero, the path text's glyphs half as high again as at 96 DPI, the
+        header drawn from packet 0's install_res\\2x."""
+        def scaled(box, dpi):
+            return tuple((v * dpi + 48) // 96 for v in box)
+        heights = {}
+        try:
+            for dpi in (96, 144):
+                self.wine.import_registry(
+                    "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n\"LogPixels\"=dword:%08x" % dpi)
+                w = self.start()
+                left, top, right, bottom = w.find()["rect"]
+                expect((right - left, bottom - top) == scaled((750, 500), dpi),
+                       "at %d DPI the window is %d x %d" % (dpi, right - left, bottom - top))
+                picture = w.image()
+                picture.save(os.path.join(self.work, "window_at_%d_dpi.png" % dpi))
+                box = scaled(PATH_TEXT, dpi)
+                heights[dpi] = self.ink_rows(picture, box)
+                if dpi == 144:
+                    # The header's slogan is drawn from install_res\\2x\\1.png: it looks like that
+                    # picture scaled down, not like 1.png scaled up.
+                    from PIL import Image, ImageChops, ImageStat
+                    area = (387, 180, 975, 375)
+                    shown = w.crop(area, picture)
+                    away = {}
+                    for name, resample in (("1.png", Image.BICUBIC), (os.path.join("2x", "1.png"), Image.LANCZOS)):
+                        with Image.open(os.path.join(self.tips, name)) as im:
+                            drawn = im.convert("RGB").resize((1125, 600), resample).crop(area)
+                        away[name] = sum(ImageStat.Stat(ImageChops.difference(shown, drawn)).mean)
+                    expect(away[os.path.join("2x", "1.png")] < away["1.png"] * 0.75,
+                           "the header is not drawn from the 2x picture: %r" % away)
+                w.key("alt+F4")
+                code = w.wait_exit()
+                expect(code == 2, "exit code %d after Alt+F4 at %d DPI" % (code, dpi))
+        finally:
+            self.wine.import_registry("[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n\"LogPixels\"=dword:00000060")
+        expect(heights[96] >= 8, "no path text found at 96 DPI (%d rows)" % heights[96])
+        expect(1.3 <= heights[144] / heights[96] <= 1.7,
+               "the text is %d rows high at 96 DPI and %d at 144" % (heights[96], heights[144]))
 
     def case_screen_reader_reads_and_drives_options_folder_editor_and_progress(self):
         self.wine.import_registry(FORGET_PRODUCT)

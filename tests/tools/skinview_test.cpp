@@ -396,4 +396,215 @@ TEST_F(SkinviewLayout, SampleWithEveryControlRenders) {
     EXPECT_GE(picture.Height(), body.bottom);
 }
 
+// --dpi N: every length of the layout scaled by N/96, each on its own and rounded to the nearest
+// pixel with halves away from zero; the window is the layer's size scaled. Worked by hand from the
+// 96 DPI rectangles of the first test: at 120, 5 -> 6.25 -> 6, 15 -> 18.75 -> 19, 10 -> 12.5 -> 13,
+// 150 -> 187.5 -> 188; at 144, 5 -> 7.5 -> 8, 15 -> 22.5 -> 23; at 192 everything doubles.
+TEST_F(SkinviewLayout, DpiScalesEveryLengthByTheOneRoundingRule) {
+    struct Case {
+        const wchar_t* dpi;
+        int width, height;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {L"96",
+         200,
+         100,
+         {"header id=0 rect=0,0,200,20 state=0x0", "  dlg id=10 rect=5,5,15,15 state=0x0",
+          "body id=0 rect=0,20,200,90 state=0x0", "  dlg id=11 rect=10,30,60,60 state=0x0",
+          "    dlg id=12 rect=15,35,55,55 state=0x0", "  dlg id=13 rect=100,30,150,60 state=0x0",
+          "footer id=0 rect=0,90,200,100 state=0x0"}},
+        {L"120",
+         250,
+         125,
+         {"header id=0 rect=0,0,250,25 state=0x0", "  dlg id=10 rect=6,6,19,19 state=0x0",
+          "body id=0 rect=0,25,250,112 state=0x0", "  dlg id=11 rect=13,38,75,75 state=0x0",
+          "    dlg id=12 rect=19,44,69,69 state=0x0", "  dlg id=13 rect=125,38,188,75 state=0x0",
+          "footer id=0 rect=0,112,250,125 state=0x0"}},
+        {L"144",
+         300,
+         150,
+         {"header id=0 rect=0,0,300,30 state=0x0", "  dlg id=10 rect=8,8,23,23 state=0x0",
+          "body id=0 rect=0,30,300,135 state=0x0", "  dlg id=11 rect=15,45,90,90 state=0x0",
+          "    dlg id=12 rect=23,53,82,82 state=0x0", "  dlg id=13 rect=150,45,225,90 state=0x0",
+          "footer id=0 rect=0,135,300,150 state=0x0"}},
+        {L"192",
+         400,
+         200,
+         {"header id=0 rect=0,0,400,40 state=0x0", "  dlg id=10 rect=10,10,30,30 state=0x0",
+          "body id=0 rect=0,40,400,180 state=0x0", "  dlg id=11 rect=20,60,120,120 state=0x0",
+          "    dlg id=12 rect=30,70,110,110 state=0x0", "  dlg id=13 rect=200,60,300,120 state=0x0",
+          "footer id=0 rect=0,180,400,200 state=0x0"}},
+    };
+    for (const auto& c : cases) {
+        DeleteFileW((dir + L"out.png").c_str());
+        RunResult run =
+            RunSkinview(dir, L"--layout layout.xml --dump --png out.png --dpi " + std::wstring(c.dpi));
+        EXPECT_EQ(run.exitCode, 0u) << c.dpi;
+        EXPECT_EQ(Lines(run.out), c.lines) << c.dpi;
+        // The picture is the scaled window, painted where the dump says.
+        Picture picture = LoadPng(dir + L"out.png");
+        ASSERT_TRUE(picture.Loaded()) << c.dpi;
+        EXPECT_EQ(picture.Width(), c.width) << c.dpi;
+        EXPECT_EQ(picture.Height(), c.height) << c.dpi;
+        RECT inner = {};
+        ASSERT_EQ(std::sscanf(c.lines[4].c_str(), "    dlg id=12 rect=%ld,%ld,%ld,%ld", &inner.left,
+                              &inner.top, &inner.right, &inner.bottom),
+                  4);
+        EXPECT_EQ(picture.At(inner.left, inner.top), RGB(0xC0, 0xC0, 0)) << c.dpi;
+        EXPECT_EQ(picture.At(inner.right - 1, inner.bottom - 1), RGB(0xC0, 0xC0, 0)) << c.dpi;
+        EXPECT_EQ(picture.At(inner.right, inner.bottom), RGB(0, 0xC0, 0)) << c.dpi;
+    }
+    for (const wchar_t* bad : {L"47", L"481", L"x", L"-96"}) {
+        RunResult run = RunSkinview(dir, L"--layout layout.xml --dump --dpi " + std::wstring(bad));
+        EXPECT_EQ(run.exitCode, 1u) << bad;
+    }
+}
+
+struct DumpLine {
+    std::string head; // indentation, class and id
+    RECT rect = {};
+};
+
+std::vector<DumpLine> ParseDump(const std::string& out) {
+    std::vector<DumpLine> parsed;
+    for (const auto& line : Lines(out)) {
+        const size_t at = line.find(" rect=");
+        if (at == std::string::npos || line.find("tab=") != std::string::npos) continue;
+        DumpLine entry;
+        entry.head = line.substr(0, at);
+        if (std::sscanf(line.c_str() + at, " rect=%ld,%ld,%ld,%ld", &entry.rect.left, &entry.rect.top,
+                        &entry.rect.right, &entry.rect.bottom) == 4)
+            parsed.push_back(entry);
+    }
+    return parsed;
+}
+
+// The installer's own window (layout 103 with the sample pictures) at each scale, against its 96
+// DPI dump: the same elements, the window the layer's size scaled, every element's place within
+// 2 pixels of its 96 DPI place scaled (each nesting level rounds once), the size of every element
+// that is not text within 2 pixels too; text only grows, by its font.
+TEST_F(SkinviewLayout, InstallerWindowAtEachDpiIsItsNinetySixDpiLayoutScaled) {
+    const std::wstring res = EnvDir("SHIP_BIN_DIR") + L"..\\sample\\packet0\\install_res";
+    const std::wstring base = L"--layout 103 --res " + Quote(res) + L" --dump --show 502 --show 201 --dpi ";
+    RunResult reference = RunSkinview(dir, base + L"96");
+    ASSERT_EQ(reference.exitCode, 0u);
+    const std::vector<DumpLine> at96 = ParseDump(reference.out);
+    ASSERT_GT(at96.size(), 20u) << reference.out;
+    for (int dpi : {120, 144, 192}) {
+        RunResult run = RunSkinview(dir, base + std::to_wstring(dpi));
+        ASSERT_EQ(run.exitCode, 0u) << dpi;
+        const std::vector<DumpLine> scaled = ParseDump(run.out);
+        ASSERT_EQ(scaled.size(), at96.size()) << dpi;
+        auto rule = [dpi](long v) { return (v * dpi + 48) / 96; };
+        EXPECT_EQ(scaled[0].head, "header id=0");
+        EXPECT_EQ(scaled[0].rect.right, rule(750)) << dpi;
+        for (size_t i = 0; i < scaled.size(); ++i) {
+            const DumpLine& one = scaled[i];
+            const RECT& was = at96[i].rect;
+            ASSERT_EQ(one.head, at96[i].head) << dpi;
+            if (one.head.compare(0, 5, "body ") == 0) {
+                EXPECT_EQ(one.rect.bottom, rule(500)) << dpi;
+            }
+            if (was.right <= was.left) continue; // nothing to scale
+            EXPECT_NEAR(one.rect.left, rule(was.left), 2) << one.head << " at " << dpi;
+            EXPECT_NEAR(one.rect.top, rule(was.top), 2) << one.head << " at " << dpi;
+            const bool text = one.head.find("text ") != std::string::npos ||
+                              one.head.find("link ") != std::string::npos ||
+                              one.head.find("check ") != std::string::npos;
+            if (text) {
+                EXPECT_GT(one.rect.bottom - one.rect.top, was.bottom - was.top) << one.head << " at " << dpi;
+                EXPECT_GT(one.rect.right - one.rect.left, was.right - was.left) << one.head << " at " << dpi;
+            } else {
+                EXPECT_NEAR(one.rect.right, rule(was.right), 2) << one.head << " at " << dpi;
+                EXPECT_NEAR(one.rect.bottom, rule(was.bottom), 2) << one.head << " at " << dpi;
+            }
+        }
+    }
+}
+
+// The height of the ink of a black text on white, in pixel rows.
+int InkRows(const Picture& picture) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (GetRValue(picture.At(x, y)) < 0x80) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST_F(SkinviewLayout, TextGlyphsGrowWithTheDpi) {
+    ASSERT_TRUE(WriteFileBytes(dir + L"text.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<layer width="120" height="40"><body crbg="FFFFFF">
+  <text pos="5,5" crtext="000000">Hlyph</text>
+</body></layer>
+)"));
+    int rows96 = 0;
+    for (int dpi : {96, 144, 192}) {
+        DeleteFileW((dir + L"text.png").c_str());
+        RunResult run = RunSkinview(dir, L"--layout text.xml --png text.png --dpi " + std::to_wstring(dpi));
+        ASSERT_EQ(run.exitCode, 0u) << dpi;
+        Picture picture = LoadPng(dir + L"text.png");
+        ASSERT_TRUE(picture.Loaded()) << dpi;
+        const int rows = InkRows(picture);
+        if (dpi == 96) {
+            rows96 = rows;
+            EXPECT_GE(rows, 8); // an 11-pixel font with a capital and a descender
+            continue;
+        }
+        // The font height is scaled; hinting moves the ink by a pixel or so.
+        EXPECT_GE(rows * 96, rows96 * dpi - 2 * 96) << dpi;
+        EXPECT_LE(rows * 96, rows96 * dpi + 2 * 96) << dpi;
+    }
+}
+
+// From 144 DPI on, the resource folder's "2x\<id>.png" is drawn in place of "<id>.png" when it is
+// there; otherwise the 1x picture is stretched. The element has the 1x picture's size scaled
+// either way. The 1x picture is red, the 2x one blue.
+TEST_F(SkinviewLayout, DoubleSizePictureIsChosenFrom144Dpi) {
+    const std::wstring res = dir + L"res\\";
+    ASSERT_TRUE(::CreateDirectoryW(res.c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(res + L"100.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<skins><png name="dot" src="900"/></skins>
+)"));
+    ASSERT_TRUE(skintest::WritePngFile(res + L"900.png", 4, 4, [](int, int) { return 0xFFFF0000u; }));
+    ASSERT_TRUE(WriteFileBytes(dir + L"dot.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<layer width="60" height="40"><body crbg="FFFFFF"><img id="5" skin="dot" pos="10,10"/></body></layer>
+)"));
+    const COLORREF red = RGB(0xFF, 0, 0), blue = RGB(0, 0, 0xFF);
+    struct Case {
+        bool doubleSet;
+        int dpi;
+        RECT rect;
+        COLORREF centre;
+    } cases[] = {
+        {false, 192, {20, 20, 28, 28}, red}, // no 2x set: the 1x picture stretched
+        {true, 96, {10, 10, 14, 14}, red},   {true, 120, {13, 13, 18, 18}, red},
+        {true, 144, {15, 15, 21, 21}, blue}, {true, 192, {20, 20, 28, 28}, blue},
+    };
+    for (const auto& c : cases) {
+        if (c.doubleSet) {
+            ::CreateDirectoryW((res + L"2x").c_str(), nullptr);
+            ASSERT_TRUE(
+                skintest::WritePngFile(res + L"2x\\900.png", 8, 8, [](int, int) { return 0xFF0000FFu; }));
+        }
+        DeleteFileW((dir + L"dot.png").c_str());
+        RunResult run = RunSkinview(dir, L"--layout dot.xml --res " + Quote(res.substr(0, res.size() - 1)) +
+                                             L" --dump --png dot.png --dpi " + std::to_wstring(c.dpi));
+        ASSERT_EQ(run.exitCode, 0u) << c.dpi;
+        RECT rect = {};
+        const size_t at = run.out.find("id=5 rect=");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        ASSERT_EQ(std::sscanf(run.out.c_str() + at, "id=5 rect=%ld,%ld,%ld,%ld", &rect.left, &rect.top,
+                              &rect.right, &rect.bottom),
+                  4);
+        EXPECT_TRUE(::EqualRect(&rect, &c.rect)) << c.dpi << ": " << run.out;
+        Picture picture = LoadPng(dir + L"dot.png");
+        ASSERT_TRUE(picture.Loaded()) << c.dpi;
+        EXPECT_EQ(picture.At((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2), c.centre) << c.dpi;
+    }
+}
+
 } // namespace

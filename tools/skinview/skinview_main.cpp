@@ -8,6 +8,7 @@
 //            (state options repeat and apply in order; --show shows a group the layout hides)
 //                                              a whole layout document laid out and painted as the
 //                                              window would show it; --dump lists its elements
+//   every form takes --dpi N: laid out and painted at N DPI (default 96; --window: the display's)
 //   skinview --window FILE.xml|ID [--res FOLDER]   the layout in the real skinned dialog, live; each
 //                                              click (and tab change) an owner would receive is
 //                                              printed; Esc or the close command ends it
@@ -30,6 +31,7 @@
 #include "skinui/controls/vel_rich_text.h"
 #include "skinui/controls/vel_tab_ctrl.h"
 #include "skinui/draw/value_parsers.h"
+#include "skinui/draw/vel_scale.h"
 #include "skinui/host/vel_dialog_impl.h"
 #include "skinui/layout/vel_layout.h"
 #include "skinui/resources/vel_resource_manager.h"
@@ -48,6 +50,7 @@ struct Options {
     int width = 0; // 0: the skin's own size
     int height = 0;
     int state = -1;
+    int dpi = 0; // --dpi: the DPI lengths are scaled to; 0: 96, or the display's for --window
     std::wstring gallery;
     std::wstring layout;
     std::wstring window; // --window: the layout shown live
@@ -74,6 +77,7 @@ void PrintUsage(FILE* out) {
                "                [--hover ID] [--pushed ID] [--check ID] [--hide ID] [--show ID] "
                "[--disable ID]\n"
                "       skinview --window FILE.xml|ID [--res FOLDER]\n"
+               "       every form takes --dpi N (48..480): lengths and pictures scaled by N/96\n"
                "exit codes: 0 done, 1 bad arguments, 2 unknown skin, 3 not saved, 4 layout not loaded,\n"
                "            5 no element with that id, 6 no window\n",
                out);
@@ -119,7 +123,10 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
             options.resourceFolder = value;
         else if (arg == L"--state")
             options.state = _wtoi(value.c_str());
-        else if (arg == L"--size") {
+        else if (arg == L"--dpi") {
+            options.dpi = IsNumber(value) ? _wtoi(value.c_str()) : 0;
+            if (options.dpi < 48 || options.dpi > 480) return false;
+        } else if (arg == L"--size") {
             if (!ParseSize(value, options.width, options.height)) return false;
         } else if (arg == L"--bg") {
             options.background = ParseColor(platform::WideToUtf8(value).c_str());
@@ -292,8 +299,8 @@ int RenderLayout(const Options& options) {
     const VelLayerProperties& layer = layout.Layer();
     int width = options.width, height = options.height;
     if (!width) {
-        width = layer.width && layer.height ? layer.width : layer.minWidth;
-        height = layer.width && layer.height ? layer.height : layer.minHeight;
+        width = layer.width && layer.height ? layer.Width() : layer.MinWidth();
+        height = layer.width && layer.height ? layer.Height() : layer.MinHeight();
     }
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
         std::fprintf(stderr, "skinview: the layout gives no size; use --size WxH\n");
@@ -417,6 +424,9 @@ int wmain(int argc, wchar_t** argv) {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 3;
+    // Pictures are rendered at 96 DPI unless asked otherwise; the live window is laid out for the
+    // display, as the installer's is.
+    SetVelDpi(options.dpi ? options.dpi : !options.window.empty() ? ReadDisplayDpi(nullptr) : kVelBaseDpi);
     LoadDocuments(options);
     int result = options.list               ? ListSkins()
                  : !options.window.empty()  ? RunWindow(options)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "skinui/draw/vel_scale.h"
 #include "skinui/style/vel_font_pool.h"
 #include "tests/skinui/controls/control_test_util.h"
 
@@ -81,6 +82,25 @@ TEST_F(CheckBoxTest, ClassicBoxIsDrawnForEachState) {
         EXPECT_EQ(ctltest::Differences(canvas, reference, ctltest::Rect(0, 0, 60, 20)), 0)
             << "state " << c.state;
     }
+}
+
+// Above 96 DPI the box is a classic square of the scaled width (13 -> 26 at 192 DPI) centred on
+// the element's height, even where a visual style is active: a theme's box has one size only.
+TEST_F(CheckBoxTest, ScaledBoxIsAClassicSquareOfTheScaledWidth) {
+    SetVelDpi(192);
+    TestLayout layout("<check id='1' pos='4,3,-0,-0'/>", 120, 60);
+    auto* check = layout.Item<CVelCheckBox>(1);
+    ASSERT_NE(check, nullptr);
+    check->m_uState = VelStateChecked;
+    Canvas canvas(120, 60);
+    layout.Paint(canvas);
+    SetVelDpi(kVelBaseDpi);
+    EXPECT_FALSE(check->m_theme.m_hTheme) << "no theme opened for a scaled box";
+    const RECT square = {8, 20, 34, 46}; // 4 and 3 doubled; 26 high in the middle of 6..60
+    Canvas reference(120, 60);
+    RECT r = square;
+    ::DrawFrameControl(reference.Dc(), &r, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | DFCS_CHECKED);
+    EXPECT_EQ(ctltest::Differences(canvas, reference, ctltest::Rect(0, 0, 120, 60)), 0);
 }
 
 TEST_F(CheckBoxTest, ThemedBoxIsDrawnForEachState) {

@@ -11,6 +11,7 @@
 
 #include "platform/unique_handle.h"
 #include "platform/window.h"
+#include "skinui/draw/vel_scale.h"
 #include "tests/skinui/host/host_test_util.h"
 #include "tests/support/test_env.h"
 #include "tests/sysutil/child_process.h"
@@ -259,6 +260,53 @@ TEST_F(DialogTest, TheViewsShadowFollowsTheDialogAsItMoves) {
     EXPECT_FALSE(::IsWindowVisible(popup));
     ::DestroyWindow(hwnd);
     EXPECT_FALSE(::IsWindow(popup));
+}
+
+// A move to a monitor of another DPI: the window takes the suggested rectangle and everything in
+// it, the shadow too, the lengths of the new DPI; back at 96 DPI all is as before.
+TEST_F(DialogTest, DpiChangeLaysTheWindowOutAgainAtTheSuggestedRectangle) {
+    InitializeShadows(::GetModuleHandleW(nullptr));
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.View().ParseLayout(Layer("width='240' height='160'").c_str()));
+    HWND hwnd = dialog.Create(nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    ::ShowWindow(hwnd, SW_SHOWNA);
+    HWND view = dialog.View().Handle();
+    HWND popup = dialog.View().Shadow().Window();
+    ASSERT_NE(popup, nullptr);
+    auto text = [](const RECT& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    auto inflated = [](RECT r, int by) {
+        ::InflateRect(&r, by, by);
+        return r;
+    };
+    struct Step {
+        int dpi;
+        RECT suggested;
+        const char* element; // text 2: pos 10,10,60,30 in the body under a 20-pixel header
+        int shadow;
+    } steps[] = {
+        {144, {100, 80, 460, 320}, "15,45,90,75", 12},
+        {96, {40, 30, 280, 190}, "10,30,60,50", 8},
+    };
+    for (const auto& step : steps) {
+        const RECT& to = step.suggested;
+        ::SendMessageW(hwnd, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(step.dpi, step.dpi),
+                       reinterpret_cast<LPARAM>(&to));
+        EXPECT_EQ(VelDpi(), step.dpi);
+        EXPECT_EQ(text(WindowRect(hwnd)), text(to)) << step.dpi;
+        EXPECT_EQ(ClientSize(view).cx, to.right - to.left) << step.dpi;
+        EXPECT_EQ(dialog.View().Footer().m_rect.bottom, to.bottom - to.top) << step.dpi;
+        CVelWindow* element = dialog.View().FindItem(2);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(text(element->m_rect), step.element) << step.dpi;
+        ::UpdateWindow(view);
+        EXPECT_EQ(text(WindowRect(popup)), text(inflated(WindowRect(view), step.shadow))) << step.dpi;
+    }
+    SetVelDpi(kVelBaseDpi);
+    ::DestroyWindow(hwnd);
 }
 
 TEST_F(DialogTest, DoModalWithoutAUsableLayoutShowsNothing) {
