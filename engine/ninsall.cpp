@@ -6,21 +6,9 @@
 #include "engine/setup_config.h"
 #include "engine/setup_items.h"
 #include "platform/string_util.h"
-#include "platform/tick_stamp.h"
 #include "sysutil/nfunction.h"
 
 NInsall g_Install;
-
-namespace {
-
-// %TEMP%\quillo\~<tick in hex>\ : a fresh folder for this run's packet 0.
-std::wstring MakeTempDirName() {
-    wchar_t temp[MAX_PATH + 1] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    return platform::WithTrailingBackslash(temp) + L"quillo\\~" + platform::TickStamp() + L"\\";
-}
-
-} // namespace
 
 NInsall::~NInsall() {
     if (!m_strTempDir.empty()) NFunction::DeleteDirectoryTree(m_strTempDir);
@@ -32,7 +20,13 @@ void NInsall::SetInstallDir(std::wstring& installDir, const std::wstring& path) 
 }
 
 BOOL NInsall::Init() {
-    m_strTempDir = MakeTempDirName();
+    // A fresh folder for this run's packet 0.
+    const std::wstring temp = NFunction::NewTempFolderName(L"quillo");
+    if (temp.empty()) {
+        WriteLog("Init no temporary folder, error:%d", static_cast<int>(::GetLastError()));
+        return 0;
+    }
+    m_strTempDir = temp + L"\\";
     if (!NFunction::CreateDeepDirectory(m_strTempDir)) {
         m_strTempDir.clear();
         return 0;

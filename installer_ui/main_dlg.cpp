@@ -305,7 +305,7 @@ void CMainDlg::OnInstall() {
         Refuse(kBadFolder);
         return;
     }
-    if (m_strInstallPath.size() == 3) {
+    if (platform::IsDriveRoot(m_strInstallPath)) {
         Refuse(kDriveRoot);
         return;
     }

@@ -12,7 +12,7 @@
 #include "packet/nx_extract_callback.h"
 #include "packet/nx_in_stream.h"
 #include "platform/string_util.h"
-#include "platform/tick_stamp.h"
+#include "platform/window.h"
 #include "sysutil/install_log.h"
 #include "sysutil/install_progress.h"
 #include "sysutil/nfunction.h"
@@ -26,11 +26,6 @@ ProgressWindowCache g_memoryTotalWindow;
 
 // The reader may look for the archive's start this far into the data.
 const UInt64 kMaxCheckStartPosition = 4194304;
-
-std::wstring FolderPart(const std::wstring& path) {
-    size_t slash = path.rfind(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
 
 std::wstring FileNamePart(const std::wstring& path) {
     size_t slash = path.rfind(L'\\');
@@ -53,21 +48,6 @@ volatile LONG g_temporarySerial = 0;
 
 // Bytes the decoder may run ahead of the disk in to-disk mode.
 const size_t kMaxQueuedBytes = 8 * 1024 * 1024;
-
-// Waits for the handle while still handling messages sent to this thread, so that a window owned by
-// the waiting thread cannot deadlock the writer's progress messages.
-void WaitHandlingSentMessages(HANDLE handle) {
-    for (;;) {
-        DWORD r = ::MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (r == WAIT_OBJECT_0) return;
-        if (r != WAIT_OBJECT_0 + 1) {
-            ::WaitForSingleObject(handle, INFINITE);
-            return;
-        }
-        MSG msg;
-        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
-}
 
 } // namespace
 
@@ -107,7 +87,7 @@ public:
                     break;
                 }
             }
-            WaitHandlingSentMessages(m_space.get());
+            platform::WaitAnsweringSentMessages(m_space.get());
         }
         ::SetEvent(m_work.get());
     }
@@ -116,7 +96,7 @@ public:
     void Finish() {
         if (!m_thread) return;
         Push(WriteJob{WriteJob::Finish, std::wstring(), std::vector<BYTE>()});
-        WaitHandlingSentMessages(m_thread.get());
+        platform::WaitAnsweringSentMessages(m_thread.get());
         m_thread.reset();
     }
 
@@ -186,7 +166,7 @@ std::wstring C7zExtractImpl::TemporaryNameFor(const std::wstring& fullPath) {
     wchar_t name[16] = {};
     ::_snwprintf(name, 15, L"~nx%05lx",
                  static_cast<unsigned long>(::InterlockedIncrement(&g_temporarySerial) & 0xFFFFF));
-    std::wstring folder = FolderPart(fullPath);
+    std::wstring folder = platform::CutAtLastBackslash(fullPath);
     std::wstring path = folder.empty() ? std::wstring(name) : folder + L"\\" + name;
     return path.size() < MAX_PATH ? path : std::wstring();
 }
@@ -436,7 +416,7 @@ void C7zExtractImpl::RunWriteJob(WriteJob& job) {
 }
 
 bool C7zExtractImpl::OpenOutputFile(const std::wstring& fullPath) {
-    std::wstring folder = FolderPart(fullPath);
+    std::wstring folder = platform::CutAtLastBackslash(fullPath);
     if (!folder.empty()) NFunction::CreateDeepDirectory(folder);
     auto open = [this](const std::wstring& path) {
         m_hCurFile.reset(::CreateFileW(path.c_str(), GENERIC_ALL, 0, nullptr, CREATE_ALWAYS,
@@ -508,12 +488,10 @@ bool C7zExtractImpl::ReplaceBusyFile(const std::wstring& fullPath, const OpenFun
     if (open(fullPath)) return true;
     if (!FileExists(fullPath)) return false;
 
-    std::wstring aside = fullPath + L"_d_" + platform::TickStamp();
-    ::DeleteFileW(aside.c_str());
-    if (::MoveFileW(fullPath.c_str(), aside.c_str())) {
+    // The old file may still be in use: it goes at the next restart.
+    std::wstring aside;
+    if (NFunction::MoveAsideUntilRestart(fullPath, aside)) {
         if (logPlacement) WriteLog("MoveFileEx Rename file succeed, path:%ws", aside.c_str());
-        // The old file may still be in use: it goes at the next restart.
-        ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         if (open(fullPath)) {
             if (logPlacement) WriteLog("MoveFileEx Rename file succeed, path:%ws", aside.c_str());
             return true;
@@ -547,11 +525,9 @@ bool C7zExtractImpl::PlaceFile(const std::wstring& temporary, const std::wstring
 
     // The old file is in use: it goes aside (deleted at the next restart) and the new one takes
     // its name now.
-    std::wstring aside = fullPath + L"_d_" + platform::TickStamp();
-    ::DeleteFileW(aside.c_str());
-    if (::MoveFileW(fullPath.c_str(), aside.c_str())) {
+    std::wstring aside;
+    if (NFunction::MoveAsideUntilRestart(fullPath, aside)) {
         if (logPlacement) WriteLog("MoveFileEx Rename file succeed, path:%ws", aside.c_str());
-        ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         if (::MoveFileW(temporary.c_str(), fullPath.c_str())) {
             if (logPlacement) WriteLog("MoveFileEx Rename file succeed, path:%ws", aside.c_str());
             return true;
