@@ -157,7 +157,7 @@ BOOL InstallSilent() {
         g_Install.SetInstallDir(platform::CutAtLastBackslash(g_App.m_strInstallPath));
     }
     WriteLog("silent install path:%ws", g_Install.m_strInstallDir.c_str());
-    if (!g_Install.StartInstall(1, 0)) return 0;
+    if (!g_Install.StartInstall(1, 0, nullptr)) return 0;
     return (g_Install.WaitInstall(INFINITE) && g_Install.m_bResult) ? 1 : 0;
 }
 

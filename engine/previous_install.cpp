@@ -42,10 +42,6 @@ bool ReadShortString(HKEY key, const wchar_t* name, AcceptedTypes accepted, std:
     return true;
 }
 
-void Report(NInsall& install, int progress, int step, int error, const wchar_t* text) {
-    if (install.m_pfnProgress) install.m_pfnProgress(progress, step, error, text, install.m_pProgressContext);
-}
-
 void CloseOne(const wchar_t* imageName, const char* narrowName, const wchar_t* windowClass) {
     if (!NFunction::IsProcessRunning(imageName)) return;
     HWND window = ::FindWindowExW(nullptr, nullptr, windowClass, kMainWindowTitle);
@@ -78,7 +74,7 @@ BOOL CheckOldProduct(NInsall& install, OldProduct& old) {
         ReadShortString(uninstallKey.get(), L"StartMenuDir", TypesStringOrMulti, startMenuDir);
 
     if (install.m_strStartMenuDirectory.find(L"Quillo") != std::wstring::npos) {
-        Report(install, StepProgress[StepPrepare], StepExtract, InstallErrForeignFolder, L"quillo不要覆盖哦");
+        install.Report(StepProgress[StepPrepare], StepExtract, InstallErrForeignFolder, L"quillo不要覆盖哦");
         return 0;
     }
     if (!readAll) return 1;
@@ -96,7 +92,7 @@ void RemoveOldProduct(NInsall& install, const OldProduct& old) {
     if (haveAccount) WriteAccountBackup(saved);
 
     WriteLog("Uninstall");
-    Report(install, StepProgress[StepUninstallOld], StepUninstallOld, 0, L"正在卸载旧版本");
+    install.Report(StepProgress[StepUninstallOld], StepUninstallOld, 0, L"正在卸载旧版本");
     install.m_bInstallCover = 1;
 
     // Kept whole, however long: they are only compared with what the new version writes.

@@ -8,7 +8,6 @@
 #include "platform/command_line_argument.h"
 #include "platform/unique_handle.h"
 #include "sysutil/install_log.h"
-#include "sysutil/install_progress.h"
 #include "sysutil/nfunction.h"
 
 namespace {
@@ -126,7 +125,8 @@ BOOL RunSetupItems(NInsall& engine) {
     const int count = static_cast<int>(engine.m_lstItems.size());
     int index = 0;
     for (const SetupItem& listed : engine.m_lstItems) {
-        OnItemProgress(++index, count);
+        ++index;
+        if (engine.m_pProgress) engine.m_pProgress->OnItem(index, count);
         SetupItem item = listed;
         bool run = true;
         switch (KindOf(item)) {

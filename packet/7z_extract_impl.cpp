@@ -14,15 +14,9 @@
 #include "platform/string_util.h"
 #include "platform/window.h"
 #include "sysutil/install_log.h"
-#include "sysutil/install_progress.h"
 #include "sysutil/nfunction.h"
 
 namespace {
-
-// One cached window per sending site: the to-disk writer and the memory-file writer.
-ProgressWindowCache g_diskWriterWindow;
-ProgressWindowCache g_memoryWriterWindow;
-ProgressWindowCache g_memoryTotalWindow;
 
 // The reader may look for the archive's start this far into the data.
 const UInt64 kMaxCheckStartPosition = 4194304;
@@ -245,7 +239,7 @@ HRESULT C7zExtractImpl::OpenAndExtract(const BYTE* data, UINT32 size) {
     for (UInt32 i = 0; i < count; ++i)
         indices[i] = i;
     CNxExtractCallback* callbackSpec =
-        new CNxExtractCallback(static_cast<I7zExtractCallBack*>(this), archive);
+        new CNxExtractCallback(static_cast<I7zExtractCallBack*>(this), archive, m_pProgress);
     CMyComPtr<IArchiveExtractCallback> callback = callbackSpec;
     hr = archive->Extract(indices.data(), count, 0, callback);
     if (hr != S_OK) WriteLog("Extract archive result:0x%08x", static_cast<unsigned>(hr));
@@ -477,8 +471,7 @@ bool C7zExtractImpl::WriteAll(const BYTE* data, UINT32 size, HANDLE file) {
         if (written > size) written = size;
         data += written;
         size -= written;
-        UINT32 count = written;
-        g_diskWriterWindow.Send(WM_ADDCURRENTFILESIZE, &count);
+        if (IInstallProgress* progress = m_pProgress) progress->OnBytesWritten(written);
     }
     return true;
 }
@@ -560,13 +553,14 @@ HRESULT C7zExtractImpl::ExtractMemoryFiles(const wchar_t* folder) {
     try {
         m_strBaseDir = platform::WithTrailingBackslash(folder ? folder : L"");
         NFunction::CreateDeepDirectory(m_strBaseDir);
-        // The decode announced its total before any window existed: the bytes written now are
-        // announced again, so that the counts that follow have a total to be measured against.
+        // The decode ran before the install, with nobody to tell: the total of the bytes written now
+        // is announced here, so that the counts that follow have a total to be measured against.
         ULONGLONG total = 0;
         for (const auto& entry : m_memFiles)
             for (const auto& file : entry.second)
                 total += file->size;
-        g_memoryTotalWindow.Send(WM_SETTOTALFILESIZE, &total);
+        IInstallProgress* progress = m_pProgress;
+        if (progress) progress->OnTotalBytes(total);
         for (const auto& entry : m_memFiles) {
             if (entry.first != L".") NFunction::CreateDeepDirectory(m_strBaseDir + entry.first);
             for (const auto& file : entry.second) {
@@ -603,8 +597,7 @@ bool C7zExtractImpl::WriteMemoryFile(const MemoryFile& file, const std::wstring&
         std::wstring drivers = GetDriversDir();
         if (!drivers.empty()) CreateFileByMem(file, drivers + FileNamePart(fullPath));
     }
-    UINT32 count = file.size;
-    g_memoryWriterWindow.Send(WM_ADDCURRENTFILESIZE, &count);
+    if (IInstallProgress* progress = m_pProgress) progress->OnBytesWritten(file.size);
     return true;
 }
 

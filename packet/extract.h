@@ -3,12 +3,17 @@
 // straight to disk or first into memory.
 #include <windows.h>
 
+#include "sysutil/install_progress.h"
+
 class I7zExtract {
 public:
     virtual HRESULT Extract(const BYTE* data, UINT32 size, const wchar_t* folder) = 0;
     virtual HRESULT Uncompress(const BYTE* data, UINT32 size) = 0;
     virtual HRESULT ExtractMemoryFiles(const wchar_t* folder) = 0;
     virtual HRESULT Release() = 0;
+    // The receiver of the total and of the bytes written by the next Extract or ExtractMemoryFiles
+    // (null: none). Set before the call and cleared after it by whoever holds the receiver.
+    virtual void SetProgress(IInstallProgress* progress) = 0;
 
 protected:
     ~I7zExtract() = default;

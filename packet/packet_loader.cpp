@@ -125,7 +125,7 @@ bool CPacketLoader::ListPacketItems(int index, std::vector<ArchiveItem>& items) 
     return data && ListArchiveItems(data, size, items);
 }
 
-bool CPacketLoader::ExtractPacket(int index, const std::wstring& folder) {
+bool CPacketLoader::ExtractPacket(int index, const std::wstring& folder, IInstallProgress* progress) {
     WriteLog("GetPacketData %d", index);
     UINT32 size = 0;
     const BYTE* data = GetPacketData(index, &size);
@@ -134,6 +134,7 @@ bool CPacketLoader::ExtractPacket(int index, const std::wstring& folder) {
     I7zExtract* extractor = CreateExtractor();
     if (!extractor) return false;
     WriteLog("Extract...");
+    extractor->SetProgress(progress);
     HRESULT hr = extractor->Extract(data, size, folder.c_str());
     WriteLog("Extract return:%d", hr == 0 ? 1 : 0);
     extractor->Release();
@@ -196,13 +197,15 @@ DWORD WINAPI CPacketLoader::LoadThreadFunc(LPVOID param) {
     return 0;
 }
 
-bool CPacketLoader::ExtractProductFiles(const std::wstring& folder) {
+bool CPacketLoader::ExtractProductFiles(const std::wstring& folder, IInstallProgress* progress) {
     if (m_hLoadThread) {
         ::WaitForSingleObject(m_hLoadThread.get(), INFINITE);
         I7zExtract* extractor = m_pMemExtractor;
         if (extractor) {
             WriteLog("ExtractMemoryFiles...");
+            extractor->SetProgress(progress);
             HRESULT hr = extractor->ExtractMemoryFiles(folder.c_str());
+            extractor->SetProgress(nullptr);
             WriteLog("ExtractMemoryFiles return:%d", hr == 0 ? 1 : 0);
             return hr == 0;
         }
@@ -211,7 +214,7 @@ bool CPacketLoader::ExtractProductFiles(const std::wstring& folder) {
         WriteLog("LoadThreadFunc fail\n");
     }
     WriteLog("ExtractPacket...");
-    bool ok = ExtractPacket(1, folder);
+    bool ok = ExtractPacket(1, folder, progress);
     WriteLog("ExtractPacket return:%d", ok ? 1 : 0);
     return ok;
 }
