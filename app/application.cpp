@@ -8,6 +8,7 @@
 #include "engine/setup_config.h"
 #include "installer_ui/main_dlg.h"
 #include "platform/string_util.h"
+#include "platform/window.h"
 #include "platform/unique_handle.h"
 #include "skinui/draw/vel_scale.h"
 #include "skinui/resources/vel_resource_manager.h"
@@ -137,16 +138,6 @@ BOOL AppInit() {
     return TRUE;
 }
 
-namespace {
-
-// Keeps what precedes the last backslash; no backslash gives an empty text.
-std::wstring CutAtLastBackslash(const std::wstring& path) {
-    size_t pos = path.rfind(L'\\');
-    return pos == std::wstring::npos ? std::wstring() : path.substr(0, pos);
-}
-
-} // namespace
-
 BOOL DbgExtraceAllFiles() {
     std::wstring folder = NFunction::GetExeDir() + L"extract\\";
     if (!NFunction::CreateDeepDirectory(folder + L"product")) return 0;
@@ -162,14 +153,14 @@ BOOL InstallSilent() {
     if (!root.empty()) {
         // The root names the product folder itself; its parent is the install folder.
         g_App.m_strInstallPath = root;
-        g_Install.SetInstallDir(CutAtLastBackslash(g_App.m_strInstallPath));
+        g_Install.SetInstallDir(platform::CutAtLastBackslash(g_App.m_strInstallPath));
     } else {
         if (g_App.m_strInstallPath.empty()) g_App.m_strInstallPath = GetDefaultInstallPath();
         if (g_App.m_strInstallPath.empty()) return 0;
-        g_Install.SetInstallDir(CutAtLastBackslash(g_App.m_strInstallPath));
+        g_Install.SetInstallDir(platform::CutAtLastBackslash(g_App.m_strInstallPath));
     }
     WriteLog("silent install path:%ws", g_Install.m_strInstallDir.c_str());
-    if (!g_Install.StartInstall(1, 0)) return 0;
+    if (!g_Install.StartInstall(1, 0, nullptr)) return 0;
     return (g_Install.WaitInstall(INFINITE) && g_Install.m_bResult) ? 1 : 0;
 }
 
@@ -189,22 +180,6 @@ int GetExitCode() {
     return g_nExitCode;
 }
 
-namespace {
-
-// Waits for the install worker while still answering the messages other threads send to this one:
-// the extraction reports its bytes with SendMessage and would otherwise wait for ever.
-void WaitForWorker() {
-    while (!g_Install.WaitInstall(0)) {
-        HANDLE thread = g_Install.m_hThread.get();
-        if (::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
-            MSG message;
-            ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        }
-    }
-}
-
-} // namespace
-
 BOOL InstallWithWindow() {
     CMainDlg dialog;
     dialog.m_strImageDir = g_Install.m_strTempDir + L"install_res\\";
@@ -213,7 +188,8 @@ BOOL InstallWithWindow() {
     if (!dialog.WasCreated()) WriteLog("the installer window could not be created");
     if (dialog.ExitConfirmed()) SetExitCode(1);
     // A failure report ends the window while the worker still finishes its last steps; the process
-    // must not exit under it.
-    WaitForWorker();
+    // must not exit under it, nor leave it stuck in a message sent to this thread.
+    if (g_Install.m_hThread) platform::WaitAnsweringSentMessages(g_Install.m_hThread.get());
+    g_Install.WaitInstall(INFINITE);
     return g_Install.m_bResult;
 }

@@ -112,8 +112,7 @@ std::wstring NormalizeInstallPathArg(const std::wstring& arg) {
     if (path.empty()) return std::wstring();
     path = platform::WithTrailingBackslash(path);
     // Never install straight into a drive root.
-    if (path.size() == 3 && path[1] == L':' && path[2] == L'\\')
-        path += std::wstring(kDefaultSubfolder) + L"\\";
+    if (platform::IsDriveRoot(path)) path += std::wstring(kDefaultSubfolder) + L"\\";
     return CollapseBackslashes(path);
 }
 

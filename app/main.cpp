@@ -77,7 +77,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         WriteLog("IsWinXPAndLater return false");
         ShowStartupMessage(L"NorvaneSorbix不支持该版本系统", quiet);
     } else if (IsRestartPending()) {
-        WriteLog("bNeedReboot return false");
+        WriteLog("bNeedReboot return true");
         ShowStartupMessage(L"抱歉，旧的版本卸载完后计算机还没有重启，请您重启后再执行安装程序！", quiet);
         exitCode = kExitRestartPending;
     } else if (AppInit()) {

@@ -7,14 +7,18 @@
 #include "platform/string_util.h"
 #include "platform/unique_handle.h"
 
-std::wstring ReadInstallRoot() {
+std::wstring ReadProductValue(const wchar_t* name, DWORD maxBytes) {
     platform::RegKey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tovra", 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tovra", 0, KEY_QUERY_VALUE, key.put()) !=
+        ERROR_SUCCESS)
         return std::wstring();
-    std::wstring root;
-    if (!platform::ReadRegString(key.get(), L"InstallRoot", root, MAX_PATH * sizeof(wchar_t)))
-        return std::wstring();
-    return root;
+    std::wstring value;
+    if (!platform::ReadRegString(key.get(), name, value, maxBytes)) return std::wstring();
+    return value;
+}
+
+std::wstring ReadInstallRoot() {
+    return ReadProductValue(L"InstallRoot", MAX_PATH * sizeof(wchar_t));
 }
 
 std::wstring GetDefaultInstallPath() {

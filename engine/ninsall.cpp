@@ -6,21 +6,9 @@
 #include "engine/setup_config.h"
 #include "engine/setup_items.h"
 #include "platform/string_util.h"
-#include "platform/tick_stamp.h"
 #include "sysutil/nfunction.h"
 
 NInsall g_Install;
-
-namespace {
-
-// %TEMP%\quillo\~<tick in hex>\ : a fresh folder for this run's packet 0.
-std::wstring MakeTempDirName() {
-    wchar_t temp[MAX_PATH + 1] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    return platform::WithTrailingBackslash(temp) + L"quillo\\~" + platform::TickStamp() + L"\\";
-}
-
-} // namespace
 
 NInsall::~NInsall() {
     if (!m_strTempDir.empty()) NFunction::DeleteDirectoryTree(m_strTempDir);
@@ -32,7 +20,13 @@ void NInsall::SetInstallDir(std::wstring& installDir, const std::wstring& path) 
 }
 
 BOOL NInsall::Init() {
-    m_strTempDir = MakeTempDirName();
+    // A fresh folder for this run's packet 0.
+    const std::wstring temp = NFunction::NewTempFolderName(L"quillo");
+    if (temp.empty()) {
+        WriteLog("Init no temporary folder, error:%d", static_cast<int>(::GetLastError()));
+        return 0;
+    }
+    m_strTempDir = temp + L"\\";
     if (!NFunction::CreateDeepDirectory(m_strTempDir)) {
         m_strTempDir.clear();
         return 0;
@@ -55,7 +49,8 @@ bool NInsall::StartLoadPacketData() {
     return m_packetLoader.LoadProductPacket();
 }
 
-BOOL NInsall::StartInstall(BOOL silent, BOOL cover) {
+BOOL NInsall::StartInstall(BOOL silent, BOOL cover, IInstallProgress* progress) {
+    m_pProgress = progress;
     m_bInstallCover = cover;
     m_bSilent = silent;
     if (m_strInstallDir.empty()) return 0;
@@ -82,12 +77,15 @@ BOOL NInsall::Register() {
     return ok;
 }
 
+void NInsall::Report(int progress, int step, int errorCode, const wchar_t* text) {
+    if (m_pProgress) m_pProgress->OnStep(progress, step, errorCode, text);
+}
+
 namespace {
 
 // Every report of the worker carries its step's entry of the progress table.
-void Report(NInsall& engine, int step, int error, const wchar_t* text) {
-    if (engine.m_pfnProgress)
-        engine.m_pfnProgress(StepProgress[step], step, error, text, engine.m_pProgressContext);
+void ReportStep(NInsall& engine, int step, int error, const wchar_t* text) {
+    engine.Report(StepProgress[step], step, error, text);
 }
 
 // From the install folder to the post-install items; any return ends the install early, and the
@@ -100,7 +98,7 @@ void RunInstallSteps(NInsall& engine) {
     case TargetState::Ready:
         break;
     case TargetState::NoPacket:
-        Report(engine, StepExtract, InstallErrExtract, L"释放安装文件失败");
+        ReportStep(engine, StepExtract, InstallErrExtract, L"释放安装文件失败");
         return;
     default:
         // Like a folder that cannot be made: no report, the end of the worker says it.
@@ -110,7 +108,7 @@ void RunInstallSteps(NInsall& engine) {
     RemoveOldProduct(engine, old);
     ProbePartnerProducts(engine);
 
-    Report(engine, StepExtract, InstallErrNone, L"正在释放安装文件");
+    ReportStep(engine, StepExtract, InstallErrNone, L"正在释放安装文件");
     // Made again: the old version's uninstaller may have removed it with its own folder.
     if (!NFunction::CreateDeepDirectory(engine.m_strInstallDir)) {
         WriteLog("CreateDeepDirectory error! %ws", engine.m_strInstallDir.c_str());
@@ -118,17 +116,17 @@ void RunInstallSteps(NInsall& engine) {
     }
     WriteLog("install begin...");
     NFunction::SetWow64Redirection(FALSE);
-    bool extracted =
-        !engine.m_strInstallDir.empty() && engine.m_packetLoader.ExtractProductFiles(engine.m_strInstallDir);
+    bool extracted = !engine.m_strInstallDir.empty() &&
+                     engine.m_packetLoader.ExtractProductFiles(engine.m_strInstallDir, engine.m_pProgress);
     NFunction::SetWow64Redirection(TRUE);
     if (!extracted) {
-        Report(engine, StepExtract, InstallErrExtract, L"释放安装文件失败");
+        ReportStep(engine, StepExtract, InstallErrExtract, L"释放安装文件失败");
         return;
     }
     engine.m_packetLoader.ReleaseImage();
-    Report(engine, StepRegister, InstallErrNone, L"正在注册组件");
+    ReportStep(engine, StepRegister, InstallErrNone, L"正在注册组件");
     if (!engine.Register()) {
-        Report(engine, StepRegister, InstallErrRegister, L"注册组件失败");
+        ReportStep(engine, StepRegister, InstallErrRegister, L"注册组件失败");
         return;
     }
     engine.m_bResult = 1;
@@ -139,14 +137,14 @@ void RunInstallSteps(NInsall& engine) {
 DWORD WINAPI NInsall::InstallWorker(LPVOID param) {
     NInsall& engine = *static_cast<NInsall*>(param);
     try {
-        Report(engine, StepPrepare, InstallErrNone, L"正在准备安装");
+        ReportStep(engine, StepPrepare, InstallErrNone, L"正在准备安装");
         NFunction::EnableDebugPrivilege();
         DWORD start = ::GetTickCount();
         engine.m_bResult = 0;
         RunInstallSteps(engine);
         // Unsigned subtraction stays right across a wrap of the tick counter.
         engine.m_dwCostTime = ::GetTickCount() - start;
-        if (engine.m_bResult) Report(engine, StepFinish, InstallErrNone, L"安装成功");
+        if (engine.m_bResult) ReportStep(engine, StepFinish, InstallErrNone, L"安装成功");
         if (engine.m_hFinishEvent) {
             WriteLog("wait ostramain");
             ::WaitForSingleObject(engine.m_hFinishEvent.get(), 500);

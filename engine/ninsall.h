@@ -20,9 +20,13 @@ public:
 
     BOOL Init();
     bool StartLoadPacketData();
-    BOOL StartInstall(BOOL silent, BOOL cover);
+    // progress receives every report of the worker, the extraction's included (null: none); it must
+    // outlive the worker.
+    BOOL StartInstall(BOOL silent, BOOL cover, IInstallProgress* progress);
     BOOL WaitInstall(DWORD timeout);
     BOOL Register();
+    // Hands a step report to the receiver StartInstall was given, when there is one.
+    void Report(int progress, int step, int errorCode, const wchar_t* text);
     // Keeps the first folder it is given.
     void SetInstallDir(const std::wstring& path) { SetInstallDir(m_strInstallDir, path); }
     // The same rule on a folder held elsewhere, so that settings read apart from the engine keep it.
@@ -38,7 +42,6 @@ public:
     int m_nDesktopShortcut = -1;
     int m_nOfferQuillo = -1;
     int m_nOfferBrowser = 0;
-    void* m_pProgressContext = nullptr;
     CPacketLoader m_packetLoader;
     platform::KernelHandle m_hFinishEvent;
     DWORD m_dwCostTime = 0;
@@ -49,7 +52,7 @@ public:
     std::wstring m_strStartMenuDirectory;
     std::wstring m_strOldShellExtVersion;
     std::wstring m_strOldInstallRoot;
-    InstallProgressCallback m_pfnProgress = nullptr;
+    IInstallProgress* m_pProgress = nullptr;
     std::list<SetupItem> m_lstItems;
     BOOL m_bHasQuillo = 0;
     BOOL m_bHasBrowser = 0;

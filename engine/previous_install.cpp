@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/install_root.h"
 #include "engine/ninsall.h"
 #include "engine/saved_account.h"
 #include "platform/registry.h"
@@ -15,7 +16,6 @@
 namespace {
 
 const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovra";
-const wchar_t kProductKey[] = L"SOFTWARE\\Tovra";
 const wchar_t kMainWindowTitle[] = L"Norvane_Vantor_Mainwnd";
 const REGSAM kDefaultAccess = KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 
@@ -40,10 +40,6 @@ bool ReadShortString(HKEY key, const wchar_t* name, AcceptedTypes accepted, std:
     if (text.size() >= MAX_PATH) return false;
     out = text;
     return true;
-}
-
-void Report(NInsall& install, int progress, int step, int error, const wchar_t* text) {
-    if (install.m_pfnProgress) install.m_pfnProgress(progress, step, error, text, install.m_pProgressContext);
 }
 
 void CloseOne(const wchar_t* imageName, const char* narrowName, const wchar_t* windowClass) {
@@ -78,7 +74,7 @@ BOOL CheckOldProduct(NInsall& install, OldProduct& old) {
         ReadShortString(uninstallKey.get(), L"StartMenuDir", TypesStringOrMulti, startMenuDir);
 
     if (install.m_strStartMenuDirectory.find(L"Quillo") != std::wstring::npos) {
-        Report(install, StepProgress[StepPrepare], StepExtract, InstallErrForeignFolder, L"quillo不要覆盖哦");
+        install.Report(StepProgress[StepPrepare], StepExtract, InstallErrForeignFolder, L"quillo不要覆盖哦");
         return 0;
     }
     if (!readAll) return 1;
@@ -96,24 +92,20 @@ void RemoveOldProduct(NInsall& install, const OldProduct& old) {
     if (haveAccount) WriteAccountBackup(saved);
 
     WriteLog("Uninstall");
-    Report(install, StepProgress[StepUninstallOld], StepUninstallOld, 0, L"正在卸载旧版本");
+    install.Report(StepProgress[StepUninstallOld], StepUninstallOld, 0, L"正在卸载旧版本");
     install.m_bInstallCover = 1;
 
-    {
-        platform::RegKey productKey = OpenKey(HKEY_LOCAL_MACHINE, kProductKey, KEY_READ);
-        if (productKey) {
-            platform::ReadRegString(productKey.get(), L"ShellExtVersion", install.m_strOldShellExtVersion);
-            platform::ReadRegString(productKey.get(), L"InstallRoot", install.m_strOldInstallRoot);
-        }
-    }
+    // Kept whole, however long: they are only compared with what the new version writes.
+    install.m_strOldShellExtVersion = ReadProductValue(L"ShellExtVersion", 0);
+    install.m_strOldInstallRoot = ReadProductValue(L"InstallRoot", 0);
     WriteLog("Old ShellextVersion:%ws", install.m_strOldShellExtVersion.c_str());
 
     const std::wstring uninstaller = old.installDir + L"\\uninst.exe";
     const std::wstring parameters = L" /EncryptedDisk /InstallCheck=1 /HideUninstInfoPage=1 /InstallCover"
                                     L" /S _?=" +
                                     old.installDir;
-    WriteLog("Uninstall end, return:%ws", parameters.c_str());
     if (::PathFileExistsW(uninstaller.c_str())) NFunction::RunApp(uninstaller, parameters, INFINITE, SW_HIDE);
+    WriteLog("Uninstall end, return:%ws", parameters.c_str());
     WriteLog("Uninstall Finish");
 
     if (haveAccount) {

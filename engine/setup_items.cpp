@@ -2,14 +2,12 @@
 
 #include <shlwapi.h>
 
+#include "engine/install_root.h"
 #include "engine/ninsall.h"
 #include "engine/setup_config.h"
 #include "platform/command_line_argument.h"
-#include "platform/registry.h"
-#include "platform/tick_stamp.h"
 #include "platform/unique_handle.h"
 #include "sysutil/install_log.h"
-#include "sysutil/install_progress.h"
 #include "sysutil/nfunction.h"
 
 namespace {
@@ -58,17 +56,6 @@ std::wstring ConfigSwitches(const NInsall& engine, const std::wstring& pipeNumbe
     return text;
 }
 
-std::wstring ReadNewShellExtVersion() {
-    platform::RegKey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tovra", 0, KEY_QUERY_VALUE, key.put()) !=
-        ERROR_SUCCESS)
-        return std::wstring();
-    std::wstring version;
-    if (!platform::ReadRegString(key.get(), L"ShellExtVersion", version, MAX_PATH * sizeof(wchar_t)))
-        return std::wstring();
-    return version;
-}
-
 bool RunItem(const NInsall& engine, const SetupItem& item) {
     WriteLog("Run App:%ws, params=%ws", item.path.c_str(), item.param.c_str());
     return NFunction::RunApp(engine.m_strInstallDir + item.path, item.param, static_cast<DWORD>(item.wait),
@@ -103,13 +90,8 @@ bool RunDownloaderCopy(const NInsall& engine, const SetupItem& item, const wchar
 } // namespace
 
 std::wstring GetHelperTempDir() {
-    wchar_t temp[MAX_PATH + 1] = {};
-    DWORD length = ::GetTempPathW(MAX_PATH, temp);
-    if (!length || length > MAX_PATH) return std::wstring();
-    std::wstring folder = temp;
-    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
-    folder += L"tovra\\~";
-    folder += platform::TickStamp();
+    const std::wstring folder = NFunction::NewTempFolderName(L"tovra");
+    if (folder.empty()) return std::wstring();
     // Two downloaders started within one tick would ask for the same name; the second gets a
     // numbered one rather than the first one's folder.
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -143,7 +125,8 @@ BOOL RunSetupItems(NInsall& engine) {
     const int count = static_cast<int>(engine.m_lstItems.size());
     int index = 0;
     for (const SetupItem& listed : engine.m_lstItems) {
-        OnItemProgress(++index, count);
+        ++index;
+        if (engine.m_pProgress) engine.m_pProgress->OnItem(index, count);
         SetupItem item = listed;
         bool run = true;
         switch (KindOf(item)) {
@@ -164,7 +147,7 @@ BOOL RunSetupItems(NInsall& engine) {
             if (engine.m_bReinstall) item.param += L" -showwizard";
             item.param += engine.m_bSilent ? L" -setup silent" : L" -setup";
             if (engine.m_bReinstall) item.param += L" -reinstall";
-            std::wstring version = ReadNewShellExtVersion();
+            const std::wstring version = ReadProductValue(L"ShellExtVersion", MAX_PATH * sizeof(wchar_t));
             WriteLog("new ShellextVersion:%ws", version.c_str());
             // A reinstall into the same folder with the same shell extension is no first start.
             if (version == engine.m_strOldShellExtVersion &&

@@ -278,10 +278,6 @@ void CGradualProgressBar::OnItemProgress(int index, int count) {
     AskToReach(static_cast<double>(span) * index / count + start + 1.0);
 }
 
-void CGradualProgressBar::ItemProgressSink(int index, int count, void* context) {
-    static_cast<CGradualProgressBar*>(context)->OnItemProgress(index, count);
-}
-
 void CGradualProgressBar::AskToReach(double t) {
     if (!(t > 0.0) || t > 2147483647.0) return;
     const LONG reach = static_cast<LONG>(t);

@@ -37,11 +37,9 @@ public:
     void SetStepIndex(int nStep);
     void SetTotalSize(ULONGLONG total);
     void AddDoneSize(UINT bytes);
+    // Moves the target inside the band of the post-install items: item index (from 1) of count.
     void OnItemProgress(int index, int count);
     void Stop();
-
-    // The receiver the post-install loop's item progress can be sent to; context is the bar.
-    static void ItemProgressSink(int index, int count, void* context);
 
     State GetState();
 

@@ -1,7 +1,5 @@
 #include "installer_ui/install_folder.h"
 
-#include <cwctype>
-
 #include "platform/string_util.h"
 
 namespace install_folder {
@@ -10,19 +8,10 @@ namespace {
 
 const wchar_t kProductFolder[] = L"\\Tovra";
 
-std::wstring CutAtLastBackslash(const std::wstring& path) {
-    const size_t cut = path.rfind(L'\\');
-    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
-}
-
 } // namespace
 
-bool IsDriveRoot(const std::wstring& path) {
-    return path.size() == 3 && std::iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
-}
-
 std::wstring Normalise(const std::wstring& folder) {
-    if (IsDriveRoot(folder)) return folder + L"Tovra";
+    if (platform::IsDriveRoot(folder)) return folder + L"Tovra";
     std::wstring path = folder;
     if (platform::EndsWithSeparator(path)) path.pop_back();
     const size_t n = sizeof(kProductFolder) / sizeof(kProductFolder[0]) - 1;
@@ -54,12 +43,12 @@ bool IsWellFormed(const std::wstring& path) {
 
 std::wstring CutBackTwoLevels(const std::wstring& path) {
     std::wstring start = platform::WithTrailingBackslash(path);
-    start = CutAtLastBackslash(start);
-    return CutAtLastBackslash(start);
+    start = platform::CutAtLastBackslash(start);
+    return platform::CutAtLastBackslash(start);
 }
 
 std::wstring ParentOfProductFolder(const std::wstring& normalised) {
-    return CutAtLastBackslash(normalised);
+    return platform::CutAtLastBackslash(normalised);
 }
 
 } // namespace install_folder

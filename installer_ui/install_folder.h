@@ -17,9 +17,6 @@ std::wstring CleanTyped(const std::wstring& text);
 // the folder can be created is checked separately.
 bool IsWellFormed(const std::wstring& path);
 
-// A drive root such as "E:\" (exactly three characters).
-bool IsDriveRoot(const std::wstring& path);
-
 // The folder browser's start folder when the current one does not exist: two levels up
 // ("...\Norvane\Tovra\" gives "...\Norvane").
 std::wstring CutBackTwoLevels(const std::wstring& path);

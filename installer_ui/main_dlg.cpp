@@ -47,9 +47,15 @@ const UINT_PTR kFullBarTimer = 1026;
 const UINT kTimerPeriod = 200;
 const UINT kDpiChanged = 0x02E0; // WM_DPICHANGED, absent from XP-era headers
 
-// Carries a progress report from the worker to the window's thread:
-// wParam = MAKEWPARAM(nStep, errorCode), lParam = nProgress.
+// The reports of the install, posted to the window's own thread, values only:
+// a step: wParam = MAKEWPARAM(nStep, errorCode), lParam = nProgress;
 const UINT WM_INSTALLPROGRESS = WM_APP + 0x125;
+// the extraction's total: wParam = its low 32 bits, lParam = its high 32 bits;
+const UINT WM_SETTOTALFILESIZE = 3012;
+// bytes just written: wParam = the count;
+const UINT WM_ADDCURRENTFILESIZE = 3013;
+// a post-install item about to run: wParam = its index (from 1), lParam = the count.
+const UINT WM_ITEMPROGRESS = WM_APP + 0x126;
 
 const wchar_t kCaption[] = L"NorvaneSorbix";
 const wchar_t kExitQuestion[] = L"退出安装程序将无法完成安装，确定退出安装吗？";
@@ -111,17 +117,21 @@ LRESULT CMainDlg::OnOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, boo
         if (m_pPathEdit) m_pPathEdit->ApplyDpi();
         break;
     case WM_SETTOTALFILESIZE: {
-        const ULONGLONG total = *reinterpret_cast<const ULONGLONG*>(wParam);
+        const ULONGLONG total =
+            (static_cast<ULONGLONG>(static_cast<DWORD>(lParam)) << 32) | static_cast<DWORD>(wParam);
         WriteLog("OnSetTotalFileSize :%d, ", static_cast<int>(static_cast<UINT>(total)));
         g_ProgressBar.SetTotalSize(total);
         return 0;
     }
     case WM_ADDCURRENTFILESIZE: {
-        const UINT count = *reinterpret_cast<const UINT*>(wParam);
+        const UINT count = static_cast<UINT>(wParam);
         WriteLog("AddCurrentFileSize :%d, ", static_cast<int>(count));
         g_ProgressBar.AddDoneSize(count);
         return 0;
     }
+    case WM_ITEMPROGRESS:
+        g_ProgressBar.OnItemProgress(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
     case WM_INSTALLPROGRESS:
         OnProgressReport(static_cast<int>(lParam), static_cast<short>(LOWORD(wParam)),
                          static_cast<short>(HIWORD(wParam)));
@@ -310,7 +320,7 @@ void CMainDlg::OnInstall() {
         Refuse(kBadFolder);
         return;
     }
-    if (m_strInstallPath.size() == 3) {
+    if (platform::IsDriveRoot(m_strInstallPath)) {
         Refuse(kDriveRoot);
         return;
     }
@@ -329,9 +339,6 @@ void CMainDlg::OnInstall() {
     g_bInstallStarted = 1;
     if (m_pPathEdit) m_pPathEdit->Show(SW_HIDE);
     ShowProgressPage();
-    g_Install.m_pfnProgress = &CMainDlg::OnInstallProgress;
-    g_Install.m_pProgressContext = this;
-    SetItemProgressSink(&CGradualProgressBar::ItemProgressSink, &g_ProgressBar);
     m_nDesktopShortcut = GetItemCheck(IdDesktopShortcut) ? 1 : 0;
     m_nOfferQuillo = GetItemCheck(IdOfferQuillo) ? 1 : 0;
     m_nOfferBrowser = GetItemCheck(IdOfferBrowser) ? 1 : 0;
@@ -350,7 +357,7 @@ void CMainDlg::OnInstall() {
     SetItemVisible(IdBack, false);
     SetItemVisible(IdMinimise, true);
     SetItemVisible(IdClose, true);
-    g_Install.StartInstall(0, 0);
+    g_Install.StartInstall(0, 0, this);
     g_ProgressBar.Start();
 }
 
@@ -369,20 +376,31 @@ void CMainDlg::ShowProgressPage() {
     ::SetTimer(m_hWnd, kCompletionTimer, kTimerPeriod, nullptr);
 }
 
-int __cdecl CMainDlg::OnInstallProgress(int nProgress, int nStep, int errorCode, const wchar_t*,
-                                        void* context) {
-    auto* self = static_cast<CMainDlg*>(context);
-    if (!self) return 0;
+void CMainDlg::PostReport(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The reporting threads never touch the window: it acts on the report on its own thread.
+    if (HWND window = m_hReportWnd) ::PostMessageW(window, message, wParam, lParam);
+}
+
+void CMainDlg::OnStep(int progress, int step, int errorCode, const wchar_t*) {
     if (errorCode != InstallErrExtract && errorCode != InstallErrRegister &&
         errorCode != InstallErrForeignFolder)
-        WriteLog("OnInstallProgress nStep:%d, nProgress:%d, m_nProgressCount:%d, errorCode:%d", nStep,
-                 nProgress, self->m_nProgressCount, errorCode);
-    // The worker never touches the window: the window acts on the report on its own thread.
-    if (HWND window = self->m_hReportWnd)
-        ::PostMessageW(window, WM_INSTALLPROGRESS,
-                       MAKEWPARAM(static_cast<WORD>(nStep), static_cast<WORD>(errorCode)),
-                       static_cast<LPARAM>(nProgress));
-    return 0;
+        WriteLog("OnInstallProgress nStep:%d, nProgress:%d, m_nProgressCount:%d, errorCode:%d", step,
+                 progress, m_nProgressCount, errorCode);
+    PostReport(WM_INSTALLPROGRESS, MAKEWPARAM(static_cast<WORD>(step), static_cast<WORD>(errorCode)),
+               static_cast<LPARAM>(progress));
+}
+
+void CMainDlg::OnTotalBytes(ULONGLONG total) {
+    PostReport(WM_SETTOTALFILESIZE, static_cast<WPARAM>(static_cast<DWORD>(total)),
+               static_cast<LPARAM>(static_cast<DWORD>(total >> 32)));
+}
+
+void CMainDlg::OnBytesWritten(UINT32 count) {
+    PostReport(WM_ADDCURRENTFILESIZE, static_cast<WPARAM>(count), 0);
+}
+
+void CMainDlg::OnItem(int index, int count) {
+    PostReport(WM_ITEMPROGRESS, static_cast<WPARAM>(index), static_cast<LPARAM>(count));
 }
 
 void CMainDlg::OnProgressReport(int nProgress, int nStep, int errorCode) {

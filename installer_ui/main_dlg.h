@@ -10,8 +10,11 @@
 #include "installer_ui/nrich_edit.h"
 #include "platform/unique_handle.h"
 #include "skinui/host/vel_dialog_impl.h"
+#include "sysutil/install_progress.h"
 
-class CMainDlg : public CVelDialogImpl {
+// The window is the install's progress receiver: what the worker and the extraction's writer report
+// on their threads is posted, by value, to the window's own thread and acted on there.
+class CMainDlg : public CVelDialogImpl, public IInstallProgress {
 public:
     // The codes DoModal returns.
     static constexpr int kInstallEnded = 0;
@@ -21,9 +24,11 @@ public:
     CMainDlg();
     ~CMainDlg() override;
 
-    // The engine's progress callback (worker thread); context is the window object.
-    static int __cdecl OnInstallProgress(int nProgress, int nStep, int errorCode, const wchar_t* text,
-                                         void* context);
+    // The receiver's reports (other threads): each is posted to the window.
+    void OnStep(int progress, int step, int errorCode, const wchar_t* text) override;
+    void OnTotalBytes(ULONGLONG total) override;
+    void OnBytesWritten(UINT32 count) override;
+    void OnItem(int index, int count) override;
 
     // True once the user confirmed leaving: the installer then exits with 1.
     bool ExitConfirmed() const { return m_bExitConfirmed; }
@@ -72,7 +77,10 @@ private:
 
     platform::IconHandle m_hBigIcon;
     platform::IconHandle m_hSmallIcon;
-    // The window handle the worker posts its reports to; read on the worker thread.
+    // Posts a report to the window while it exists (any thread).
+    void PostReport(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The window handle the reports are posted to; read on the reporting threads.
     HWND volatile m_hReportWnd = nullptr;
     bool m_bExitConfirmed = false;
     bool m_bCreated = false;

@@ -12,25 +12,14 @@
 #include "packet/nx_extract_callback.h"
 #include "packet/nx_in_stream.h"
 #include "platform/string_util.h"
-#include "platform/tick_stamp.h"
+#include "platform/window.h"
 #include "sysutil/install_log.h"
-#include "sysutil/install_progress.h"
 #include "sysutil/nfunction.h"
 
 namespace {
 
-// One cached window per sending site: the to-disk writer and the memory-file writer.
-ProgressWindowCache g_diskWriterWindow;
-ProgressWindowCache g_memoryWriterWindow;
-ProgressWindowCache g_memoryTotalWindow;
-
 // The reader may look for the archive's start this far into the data.
 const UInt64 kMaxCheckStartPosition = 4194304;
-
-std::wstring FolderPart(const std::wstring& path) {
-    size_t slash = path.rfind(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
 
 std::wstring FileNamePart(const std::wstring& path) {
     size_t slash = path.rfind(L'\\');
@@ -54,21 +43,6 @@ volatile LONG g_temporarySerial = 0;
 // Bytes the decoder may run ahead of the disk in to-disk mode. Measured with the install benchmark
 // (100 MiB product): 8 MiB held 2 MiB more at the peak than this and was no faster.
 const size_t kMaxQueuedBytes = 2 * 1024 * 1024;
-
-// Waits for the handle while still handling messages sent to this thread, so that a window owned by
-// the waiting thread cannot deadlock the writer's progress messages.
-void WaitHandlingSentMessages(HANDLE handle) {
-    for (;;) {
-        DWORD r = ::MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (r == WAIT_OBJECT_0) return;
-        if (r != WAIT_OBJECT_0 + 1) {
-            ::WaitForSingleObject(handle, INFINITE);
-            return;
-        }
-        MSG msg;
-        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
-}
 
 } // namespace
 
@@ -108,7 +82,7 @@ public:
                     break;
                 }
             }
-            WaitHandlingSentMessages(m_space.get());
+            platform::WaitAnsweringSentMessages(m_space.get());
         }
         ::SetEvent(m_work.get());
     }
@@ -117,7 +91,7 @@ public:
     void Finish() {
         if (!m_thread) return;
         Push(WriteJob{WriteJob::Finish, std::wstring(), std::vector<BYTE>()});
-        WaitHandlingSentMessages(m_thread.get());
+        platform::WaitAnsweringSentMessages(m_thread.get());
         m_thread.reset();
     }
 
@@ -187,7 +161,7 @@ std::wstring C7zExtractImpl::TemporaryNameFor(const std::wstring& fullPath) {
     wchar_t name[16] = {};
     ::_snwprintf(name, 15, L"~nx%05lx",
                  static_cast<unsigned long>(::InterlockedIncrement(&g_temporarySerial) & 0xFFFFF));
-    std::wstring folder = FolderPart(fullPath);
+    std::wstring folder = platform::CutAtLastBackslash(fullPath);
     std::wstring path = folder.empty() ? std::wstring(name) : folder + L"\\" + name;
     return path.size() < MAX_PATH ? path : std::wstring();
 }
@@ -266,7 +240,7 @@ HRESULT C7zExtractImpl::OpenAndExtract(IPacketReader& packet) {
     for (UInt32 i = 0; i < count; ++i)
         indices[i] = i;
     CNxExtractCallback* callbackSpec =
-        new CNxExtractCallback(static_cast<I7zExtractCallBack*>(this), archive);
+        new CNxExtractCallback(static_cast<I7zExtractCallBack*>(this), archive, m_pProgress);
     CMyComPtr<IArchiveExtractCallback> callback = callbackSpec;
     hr = archive->Extract(indices.data(), count, 0, callback);
     if (hr != S_OK) WriteLog("Extract archive result:0x%08x", static_cast<unsigned>(hr));
@@ -437,7 +411,7 @@ void C7zExtractImpl::RunWriteJob(WriteJob& job) {
 }
 
 bool C7zExtractImpl::OpenOutputFile(const std::wstring& fullPath) {
-    std::wstring folder = FolderPart(fullPath);
+    std::wstring folder = platform::CutAtLastBackslash(fullPath);
     if (!folder.empty()) NFunction::CreateDeepDirectory(folder);
     auto open = [this](const std::wstring& path) {
         m_hCurFile.reset(::CreateFileW(path.c_str(), GENERIC_ALL, 0, nullptr, CREATE_ALWAYS,
@@ -498,8 +472,7 @@ bool C7zExtractImpl::WriteAll(const BYTE* data, UINT32 size, HANDLE file) {
         if (written > size) written = size;
         data += written;
         size -= written;
-        UINT32 count = written;
-        g_diskWriterWindow.Send(WM_ADDCURRENTFILESIZE, &count);
+        if (IInstallProgress* progress = m_pProgress) progress->OnBytesWritten(written);
     }
     return true;
 }
@@ -509,12 +482,10 @@ bool C7zExtractImpl::ReplaceBusyFile(const std::wstring& fullPath, const OpenFun
     if (open(fullPath)) return true;
     if (!FileExists(fullPath)) return false;
 
-    std::wstring aside = fullPath + L"_d_" + platform::TickStamp();
-    ::DeleteFileW(aside.c_str());
-    if (::MoveFileW(fullPath.c_str(), aside.c_str())) {
+    // The old file may still be in use: it goes at the next restart.
+    std::wstring aside;
+    if (NFunction::MoveAsideUntilRestart(fullPath, aside)) {
         if (logPlacement) WriteLog("MoveFileEx Rename file succeed, path:%ws", aside.c_str());
-        // The old file may still be in use: it goes at the next restart.
-        ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         if (open(fullPath)) {
             if (logPlacement) WriteLog("MoveFileEx Rename file succeed, path:%ws", aside.c_str());
             return true;
@@ -548,11 +519,9 @@ bool C7zExtractImpl::PlaceFile(const std::wstring& temporary, const std::wstring
 
     // The old file is in use: it goes aside (deleted at the next restart) and the new one takes
     // its name now.
-    std::wstring aside = fullPath + L"_d_" + platform::TickStamp();
-    ::DeleteFileW(aside.c_str());
-    if (::MoveFileW(fullPath.c_str(), aside.c_str())) {
+    std::wstring aside;
+    if (NFunction::MoveAsideUntilRestart(fullPath, aside)) {
         if (logPlacement) WriteLog("MoveFileEx Rename file succeed, path:%ws", aside.c_str());
-        ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         if (::MoveFileW(temporary.c_str(), fullPath.c_str())) {
             if (logPlacement) WriteLog("MoveFileEx Rename file succeed, path:%ws", aside.c_str());
             return true;
@@ -585,13 +554,14 @@ HRESULT C7zExtractImpl::ExtractMemoryFiles(const wchar_t* folder) {
     try {
         m_strBaseDir = platform::WithTrailingBackslash(folder ? folder : L"");
         NFunction::CreateDeepDirectory(m_strBaseDir);
-        // The decode announced its total before any window existed: the bytes written now are
-        // announced again, so that the counts that follow have a total to be measured against.
+        // The decode ran before the install, with nobody to tell: the total of the bytes written now
+        // is announced here, so that the counts that follow have a total to be measured against.
         ULONGLONG total = 0;
         for (const auto& entry : m_memFiles)
             for (const auto& file : entry.second)
                 total += file->size;
-        g_memoryTotalWindow.Send(WM_SETTOTALFILESIZE, &total);
+        IInstallProgress* progress = m_pProgress;
+        if (progress) progress->OnTotalBytes(total);
         for (const auto& entry : m_memFiles) {
             if (entry.first != L".") NFunction::CreateDeepDirectory(m_strBaseDir + entry.first);
             for (const auto& file : entry.second) {
@@ -628,8 +598,7 @@ bool C7zExtractImpl::WriteMemoryFile(const MemoryFile& file, const std::wstring&
         std::wstring drivers = GetDriversDir();
         if (!drivers.empty()) CreateFileByMem(file, drivers + FileNamePart(fullPath));
     }
-    UINT32 count = file.size;
-    g_memoryWriterWindow.Send(WM_ADDCURRENTFILESIZE, &count);
+    if (IInstallProgress* progress = m_pProgress) progress->OnBytesWritten(file.size);
     return true;
 }
 

@@ -26,6 +26,7 @@ public:
     HRESULT Uncompress(IPacketReader& packet) override;
     HRESULT ExtractMemoryFiles(const wchar_t* folder) override;
     HRESULT Release() override;
+    void SetProgress(IInstallProgress* progress) override { m_pProgress = progress; }
 
     HRESULT OnFileBegin(const wchar_t* path) override;
     HRESULT OnFileData(const void* data, UINT32 size, UINT32* processedSize) override;
@@ -97,4 +98,6 @@ private:
     // Driver files the writer thread closed: copied to the drivers folder by the extracting thread,
     // whose WOW64 redirection the caller switched off (the writer thread's stays on).
     std::vector<std::wstring> m_pendingDrivers;
+    // Told the total and the bytes written; read by the writer thread too.
+    IInstallProgress* volatile m_pProgress = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "packet/packet_reader.h"
+#include "sysutil/install_progress.h"
 
 class I7zExtract {
 public:
@@ -21,6 +22,9 @@ public:
     }
     virtual HRESULT ExtractMemoryFiles(const wchar_t* folder) = 0;
     virtual HRESULT Release() = 0;
+    // The receiver of the total and of the bytes written by the next Extract or ExtractMemoryFiles
+    // (null: none). Set before the call and cleared after it by whoever holds the receiver.
+    virtual void SetProgress(IInstallProgress* progress) = 0;
 
 protected:
     ~I7zExtract() = default;

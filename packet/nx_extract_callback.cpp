@@ -4,14 +4,9 @@
 
 #include "packet/nx_out_stream.h"
 #include "sysutil/install_log.h"
-#include "sysutil/install_progress.h"
-
-namespace {
-ProgressWindowCache g_totalWindow;
-}
 
 Z7_COM7F_IMF(CNxExtractCallback::SetTotal(UInt64 total)) {
-    g_totalWindow.Send(WM_SETTOTALFILESIZE, &total);
+    if (m_pProgress) m_pProgress->OnTotalBytes(total);
     return S_OK;
 }
 

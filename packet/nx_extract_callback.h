@@ -1,6 +1,6 @@
 #pragma once
-// The archive reader's extract callback: announces the total to the installer window and hands
-// every item to the extraction object's sink through a CNxOutStream.
+// The archive reader's extract callback: announces the total to the install's progress receiver and
+// hands every item to the extraction object's sink through a CNxOutStream.
 #include "Common/MyCom.h"
 #include "7zip/Archive/IArchive.h"
 
@@ -12,8 +12,10 @@ class CNxExtractCallback : public IArchiveExtractCallback {
     Z7_COM_ADDREF_RELEASE_MT
 
 public:
-    // The archive is not counted: the caller holds it for the whole extraction.
-    CNxExtractCallback(I7zExtractCallBack* sink, IInArchive* archive) : m_pSink(sink), m_pArchive(archive) {}
+    // The archive is not counted: the caller holds it, and the receiver (null: none), for the whole
+    // extraction.
+    CNxExtractCallback(I7zExtractCallBack* sink, IInArchive* archive, IInstallProgress* progress)
+        : m_pSink(sink), m_pArchive(archive), m_pProgress(progress) {}
 
     Z7_IFACE_COM7_IMP(IProgress)
     Z7_IFACE_COM7_IMP(IArchiveExtractCallback)
@@ -27,5 +29,6 @@ private:
     LONG _m_RefCount = 0;
     I7zExtractCallBack* m_pSink;
     IInArchive* m_pArchive;
+    IInstallProgress* m_pProgress;
     volatile UInt32 m_nDamagedItems = 0;
 };

@@ -160,7 +160,7 @@ bool CPacketLoader::ListPacketItems(int index, std::vector<ArchiveItem>& items) 
     return packet && ListArchiveItems(*packet, items);
 }
 
-bool CPacketLoader::ExtractPacket(int index, const std::wstring& folder) {
+bool CPacketLoader::ExtractPacket(int index, const std::wstring& folder, IInstallProgress* progress) {
     WriteLog("GetPacketData %d", index);
     UINT32 size = 0;
     std::unique_ptr<FilePacketReader> packet = GetPacketData(index, &size);
@@ -169,6 +169,7 @@ bool CPacketLoader::ExtractPacket(int index, const std::wstring& folder) {
     I7zExtract* extractor = CreateExtractor();
     if (!extractor) return false;
     WriteLog("Extract...");
+    extractor->SetProgress(progress);
     HRESULT hr = extractor->Extract(*packet, folder.c_str());
     WriteLog("Extract return:%d", hr == 0 ? 1 : 0);
     extractor->Release();
@@ -231,13 +232,15 @@ DWORD WINAPI CPacketLoader::LoadThreadFunc(LPVOID param) {
     return 0;
 }
 
-bool CPacketLoader::ExtractProductFiles(const std::wstring& folder) {
+bool CPacketLoader::ExtractProductFiles(const std::wstring& folder, IInstallProgress* progress) {
     if (m_hLoadThread) {
         ::WaitForSingleObject(m_hLoadThread.get(), INFINITE);
         I7zExtract* extractor = m_pMemExtractor;
         if (extractor) {
             WriteLog("ExtractMemoryFiles...");
+            extractor->SetProgress(progress);
             HRESULT hr = extractor->ExtractMemoryFiles(folder.c_str());
+            extractor->SetProgress(nullptr);
             WriteLog("ExtractMemoryFiles return:%d", hr == 0 ? 1 : 0);
             return hr == 0;
         }
@@ -246,7 +249,7 @@ bool CPacketLoader::ExtractProductFiles(const std::wstring& folder) {
         WriteLog("LoadThreadFunc fail\n");
     }
     WriteLog("ExtractPacket...");
-    bool ok = ExtractPacket(1, folder);
+    bool ok = ExtractPacket(1, folder, progress);
     WriteLog("ExtractPacket return:%d", ok ? 1 : 0);
     return ok;
 }

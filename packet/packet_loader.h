@@ -30,13 +30,14 @@ public:
     std::unique_ptr<FilePacketReader> GetPacketData(int index, UINT32* size);
     // The items of a packet, from its headers (nothing is decoded); false for a refused packet.
     bool ListPacketItems(int index, std::vector<ArchiveItem>& items);
-    bool ExtractPacket(int index, const std::wstring& folder);
+    // progress (null: none) is told the total and the bytes written, during the call only.
+    bool ExtractPacket(int index, const std::wstring& folder, IInstallProgress* progress = nullptr);
     // Starts the background decode of packet 1 when the installer file is small enough; when it
     // cannot be started the install step extracts from the file instead, so this is always true.
     bool LoadProductPacket();
     // From memory when the background decode succeeded, otherwise (not started, failed, or over the
     // memory cap) straight from the file.
-    bool ExtractProductFiles(const std::wstring& folder);
+    bool ExtractProductFiles(const std::wstring& folder, IInstallProgress* progress = nullptr);
     void ReleaseImage();
 
     UINT32 FileSize() const { return m_dwFileSize; }

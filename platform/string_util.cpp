@@ -48,4 +48,14 @@ std::wstring WithTrailingBackslash(const std::wstring& path) {
     return EndsWithSeparator(path) ? path : path + L'\\';
 }
 
+std::wstring CutAtLastBackslash(const std::wstring& path) {
+    const size_t cut = path.rfind(L'\\');
+    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
+}
+
+bool IsDriveRoot(const std::wstring& path) {
+    const wchar_t letter = path.empty() ? 0 : static_cast<wchar_t>(path[0] | 0x20);
+    return path.size() == 3 && letter >= L'a' && letter <= L'z' && path[1] == L':' && path[2] == L'\\';
+}
+
 } // namespace platform

@@ -13,5 +13,11 @@ std::string WideToAnsi(const std::wstring& text);
 // Folder paths handed between parts end with a separator; "/" counts as one.
 bool EndsWithSeparator(const std::wstring& path);
 std::wstring WithTrailingBackslash(const std::wstring& path);
+// What precedes the last backslash: "C:\a\b" gives "C:\a", "C:\a\" gives "C:\a", "C:\" gives "C:";
+// a path without one gives an empty text.
+std::wstring CutAtLastBackslash(const std::wstring& path);
+// A drive's root folder as the installer writes it: a letter, a colon and a backslash ("E:\"). "E:"
+// is not one (it names the current folder of that drive), nor is a share ("\\server\share\").
+bool IsDriveRoot(const std::wstring& path);
 
 } // namespace platform

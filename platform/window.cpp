@@ -101,4 +101,19 @@ bool RunMessageLoopUntil(const volatile bool& done) {
     return true;
 }
 
+void WaitAnsweringSentMessages(HANDLE handle) {
+    for (;;) {
+        const DWORD r = ::MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (r == WAIT_OBJECT_0) return;
+        if (r != WAIT_OBJECT_0 + 1) {
+            // Not waitable with messages (a bad handle, for one): a plain wait says so and returns.
+            ::WaitForSingleObject(handle, INFINITE);
+            return;
+        }
+        // Peeking dispatches the sent messages; the posted ones stay for the message loop.
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 } // namespace platform

@@ -45,4 +45,9 @@ private:
 // outer loop). Returns false when WM_QUIT ended it.
 bool RunMessageLoopUntil(const volatile bool& done);
 
+// Waits for the handle while answering the messages other threads send to this one (no posted
+// message is taken): a thread that waits for another must not leave it stuck in a SendMessage to a
+// window this thread owns.
+void WaitAnsweringSentMessages(HANDLE handle);
+
 } // namespace platform

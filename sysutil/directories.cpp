@@ -1,6 +1,5 @@
 #include "sysutil/nfunction.h"
 
-#include <cstdio>
 #include <cwchar>
 
 #include "platform/string_util.h"
@@ -27,15 +26,22 @@ bool CreatedOrExists(const std::wstring& path) {
 // A file in use cannot be deleted now: it is moved aside so that the name is free again, and removed
 // at the next restart.
 void DeleteBusyFileLater(const std::wstring& folder, const std::wstring& name) {
-    std::wstring file = folder + name;
-    std::wstring aside = file + L"_d_" + platform::TickStamp();
-    if (_wrename(file.c_str(), aside.c_str()) == 0)
-        ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    else
+    const std::wstring file = folder + name;
+    std::wstring aside;
+    if (!MoveAsideUntilRestart(file, aside))
         ::MoveFileExW(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 } // namespace
+
+bool MoveAsideUntilRestart(const std::wstring& path, std::wstring& aside) {
+    aside = path + L"_d_" + platform::TickStamp();
+    // A name left by an earlier run within the same tick count would stop the rename.
+    ::DeleteFileW(aside.c_str());
+    if (!::MoveFileW(path.c_str(), aside.c_str())) return false;
+    ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return true;
+}
 
 bool CreateDeepDirectory(const std::wstring& path) {
     if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;

@@ -19,6 +19,13 @@ bool TerminateProductProcess(const char* name);
 BOOL SetWow64Redirection(BOOL enable);
 std::wstring GetExeDir();
 std::wstring GetLogFilePath();
+// "%TEMP%\<name>\~<tick in hex>": a name for this run's temporary folder (not made here), without
+// a trailing backslash. Empty when the system names no temporary folder: a run must then fail
+// rather than put its files in "\<name>" at the root of the current drive.
+std::wstring NewTempFolderName(const wchar_t* name);
+// Frees the name of a file in use: it is renamed to "<path>_d_<tick in hex>", which is deleted at the
+// next restart. False (the file untouched, the last error that of the rename) when it cannot move.
+bool MoveAsideUntilRestart(const std::wstring& path, std::wstring& aside);
 bool CreateDeepDirectory(const std::wstring& path);
 // Creates the folder (its parents as CreateDeepDirectory does) new, with a protected access list:
 // administrators and the system may change it, other users only read and run what it holds. False

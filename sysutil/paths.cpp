@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "platform/string_util.h"
+#include "platform/tick_stamp.h"
 
 namespace NFunction {
 
@@ -23,6 +24,14 @@ std::wstring GetLogFilePath() {
         return std::wstring();
     // The backslash doubled after the folder is harmless: Windows reads it as one.
     return platform::WithTrailingBackslash(appData) + L"\\norvane\\Setup\\" + L"tovrasetup.log";
+}
+
+std::wstring NewTempFolderName(const wchar_t* name) {
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
+    // 0 is a failure, a larger value the size a longer path would need.
+    if (length == 0 || length > MAX_PATH) return std::wstring();
+    return platform::WithTrailingBackslash(temp) + name + L"\\~" + platform::TickStamp();
 }
 
 } // namespace NFunction

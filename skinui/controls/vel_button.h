@@ -7,6 +7,7 @@ class CVelButton : public CVelWindow {
 public:
     bool IsClass(const char* name) const override { return CVelObject::IsClass(name); }
     const char* GetObjectClass() const override { return "button"; }
+    bool IsPressable() const override { return true; }
     VelRole Role() const override { return VelRole::PushButton; }
     bool NeedRedrawWhenStateChange() override { return true; }
 };

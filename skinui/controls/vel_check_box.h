@@ -7,6 +7,7 @@ class CVelCheckBox : public CVelWindow {
 public:
     bool IsClass(const char* name) const override { return CVelObject::IsClass(name); }
     const char* GetObjectClass() const override { return "check"; }
+    bool IsPressable() const override { return true; }
     VelRole Role() const override { return VelRole::CheckButton; }
     // Adds "check" (stored; the owner sets the checked state with SetItemCheck).
     HRESULT SetAttribute(const char* name, const char* value, bool loading) override;

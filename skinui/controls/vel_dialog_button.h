@@ -7,6 +7,7 @@
 class CVelDialogButton : public CVelDialog {
 public:
     const char* GetObjectClass() const override { return "dlgbtn"; }
+    bool IsPressable() const override { return true; }
     VelRole Role() const override { return VelRole::PushButton; }
     // The container's load, then onlyDrawChild = 1 whatever the document said.
     bool Load(const TiXmlElement* element) override;

@@ -6,6 +6,7 @@
 class CVelImageBtnWnd : public CVelImageWnd {
 public:
     const char* GetObjectClass() const override { return "imgbtn"; }
+    bool IsPressable() const override { return true; }
     VelRole Role() const override { return VelRole::PushButton; }
     bool NeedRedrawWhenStateChange() override { return true; }
 

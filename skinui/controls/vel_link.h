@@ -7,5 +7,6 @@ class CVelLink : public CVelWindow {
 public:
     bool IsClass(const char* name) const override { return CVelObject::IsClass(name); }
     const char* GetObjectClass() const override { return "link"; }
+    bool IsPressable() const override { return true; }
     VelRole Role() const override { return VelRole::Link; }
 };

@@ -59,6 +59,10 @@ void CVelRealWnd::OnPlaced(const WINDOWPOS& pos) {
     }
 }
 
+void CVelRealWnd::SetRealWindowsShown(bool show) {
+    if (HWND real = RealWindow()) ::ShowWindow(real, show ? SW_SHOW : SW_HIDE);
+}
+
 void CVelRealWnd::OnShow(bool show) {
     HWND real = RealWindow();
     if (!show) {

@@ -14,6 +14,7 @@ public:
 
     // The container's child with the element's id; null when there is none.
     HWND RealWindow() const;
+    void SetRealWindowsShown(bool show) override;
 
 private:
     void OnPlaced(const WINDOWPOS& pos);

@@ -140,6 +140,11 @@ CVelTab* CVelTabCtrl::Page(int index) const {
     return static_cast<CVelTab*>(m_children[static_cast<size_t>(index)].get());
 }
 
+void CVelTabCtrl::SetRealWindowsShown(bool show) {
+    for (int i = 0; i < TabCount(); ++i)
+        if (CVelTab* page = Page(i)) page->SetRealWindowsShown(show && i == m_nCurSel);
+}
+
 CVelTab* CVelTabCtrl::CurrentPage() const {
     return Page(m_nCurSel);
 }

@@ -23,6 +23,9 @@ public:
     bool IsClass(const char* name) const override { return CVelObject::IsClass(name); }
     const char* GetObjectClass() const override { return "tabctrl"; }
     VelRole Role() const override { return VelRole::PageTabList; }
+    bool IsPressable() const override { return true; }
+    // Only the current page's, and only while the control is shown.
+    void SetRealWindowsShown(bool show) override;
     // The element's own attributes, then one page per "tab" child element (others ignored); the
     // current page is shown and the others hidden.
     bool Load(const TiXmlElement* element) override;

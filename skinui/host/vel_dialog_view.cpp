@@ -338,11 +338,7 @@ void CVelDialogView::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
     const POINT point = PointOf(lParam);
     ElementHandle hit = m_layer.hasHeader ? m_header.HitTest(point) : 0;
     if (CVelWindow* headerHit = Find(hit)) {
-        static const char* const kPressable[] = {"button", "imgbtn", "dlgbtn", "tabctrl", "link", "check"};
-        bool pressable = false;
-        for (const char* name : kPressable)
-            pressable = pressable || ClassIs(headerHit, name);
-        if (!pressable && !(m_layer.style & WS_CHILD)) {
+        if (!headerHit->IsPressable() && !(m_layer.style & WS_CHILD)) {
             HWND parent = ::GetParent(m_hWnd);
             if (parent && !::IsIconic(parent) && m_layer.canMove)
                 ::SendMessageW(parent, WM_SYSCOMMAND, kMoveFromCaption, 0); // returns when the drag ends

@@ -2,7 +2,6 @@
 
 #include <tinyxml.h>
 
-#include "skinui/controls/vel_tab_ctrl.h"
 #include "skinui/draw/value_parsers.h"
 #include "skinui/layout/vel_element_factory.h"
 #include "skinui/style/vel_style.h"
@@ -144,23 +143,12 @@ void CVelContainerWnd::DestroyChildren() {
     children.clear();
 }
 
+void CVelContainerWnd::SetRealWindowsShown(bool show) {
+    const bool visible = IsVisibleDeep();
+    for (const auto& child : m_children)
+        child->SetRealWindowsShown(show && visible && !(child->m_uState & VelStateHidden));
+}
+
 void ShowRealWindows(CVelContainerWnd* container, bool show) {
-    if (!container) return;
-    bool visible = container->IsVisibleDeep();
-    for (const auto& owned : container->Children()) {
-        CVelWindow* child = owned.get();
-        bool on = show && visible && !(child->m_uState & VelStateHidden);
-        if (child->IsClass("realwnd")) {
-            HWND real = child->m_hContainer
-                            ? ::GetDlgItem(child->m_hContainer, static_cast<int>(child->m_uId))
-                            : nullptr;
-            if (real) ::ShowWindow(real, on ? SW_SHOW : SW_HIDE);
-        } else if (child->IsClass("div") || child->IsClass("dlg") || child->IsClass("dlgbtn")) {
-            ShowRealWindows(static_cast<CVelContainerWnd*>(child), on);
-        } else if (child->IsClass("tabctrl")) {
-            auto* tabs = static_cast<CVelTabCtrl*>(child);
-            for (int i = 0; i < tabs->TabCount(); ++i)
-                ShowRealWindows(tabs->Page(i), on && i == tabs->m_nCurSel);
-        }
-    }
+    if (container) container->SetRealWindowsShown(show);
 }

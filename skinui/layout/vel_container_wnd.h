@@ -20,6 +20,8 @@ public:
     // "transparent" children are skipped; the container itself when no child answers.
     ElementHandle HitTest(POINT point) override;
     bool IsContainer() const override { return true; }
+    // Every child, shown only as far as the container and the child are visible.
+    void SetRealWindowsShown(bool show) override;
     // Own background, then the visible children inside the container's DcState.
     bool RedrawRegion(HDC dc, HRGN region) override;
     BOOL ProcessMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

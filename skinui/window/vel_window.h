@@ -86,6 +86,12 @@ public:
     // result unchanged for the ones it does not handle.
     virtual BOOL ProcessMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     virtual VelRole Role() const { return VelRole::None; }
+    // Whether a press on the element acts on the element (a button, a link, a check box, a tab
+    // strip): in a header, a press anywhere else drags the window.
+    virtual bool IsPressable() const { return false; }
+    // Shows or hides the real child windows the element stands for or holds; `show` already says
+    // whether the element and everything above it are visible.
+    virtual void SetRealWindowsShown(bool /*show*/) {}
 
     // --- operations ---
     // How the host and the containers talk to elements: result preset to 0.

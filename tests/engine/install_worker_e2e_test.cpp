@@ -10,6 +10,7 @@
 
 #include "engine/ninsall.h"
 #include "platform/string_util.h"
+#include "platform/unique_handle.h"
 #include "sysutil/install_progress.h"
 #include "tests/engine/install_fixture.h"
 #include "tests/support/test_env.h"
@@ -34,18 +35,49 @@ std::ostream& operator<<(std::ostream& os, const Report& r) {
               << platform::WideToUtf8(r.text) << ")";
 }
 
-struct Recorder {
-    std::vector<Report> reports;
-    DWORD mainThread = 0;
-    int callsOnMainThread = 0;
-};
+// What a window would be told, from whichever thread tells it: no window exists in this process,
+// so nothing here depends on finding one.
+class Recorder : public IInstallProgress {
+public:
+    Recorder() : mainThread(::GetCurrentThreadId()) { ::InitializeCriticalSection(&m_lock); }
+    ~Recorder() { ::DeleteCriticalSection(&m_lock); }
 
-int __cdecl Record(int progress, int step, int error, const wchar_t* text, void* context) {
-    Recorder* recorder = static_cast<Recorder*>(context);
-    recorder->reports.push_back({progress, step, error, text ? text : L"<null>"});
-    if (::GetCurrentThreadId() == recorder->mainThread) ++recorder->callsOnMainThread;
-    return 0;
-}
+    void OnStep(int progress, int step, int error, const wchar_t* text) override {
+        platform::CriticalSectionLock lock(m_lock);
+        reports.push_back({progress, step, error, text ? text : L"<null>"});
+        Count();
+    }
+    void OnTotalBytes(ULONGLONG total) override {
+        platform::CriticalSectionLock lock(m_lock);
+        totals.push_back(total);
+        totalBeforeBytes = totalBeforeBytes || written == 0;
+        Count();
+    }
+    void OnBytesWritten(UINT32 count) override {
+        platform::CriticalSectionLock lock(m_lock);
+        written += count;
+        Count();
+    }
+    void OnItem(int index, int count) override {
+        platform::CriticalSectionLock lock(m_lock);
+        items.emplace_back(index, count);
+        Count();
+    }
+
+    std::vector<Report> reports;
+    std::vector<ULONGLONG> totals;
+    bool totalBeforeBytes = false;
+    ULONGLONG written = 0;
+    std::vector<std::pair<int, int>> items;
+    const DWORD mainThread;
+    int callsOnMainThread = 0;
+
+private:
+    void Count() {
+        if (::GetCurrentThreadId() == mainThread) ++callsOnMainThread;
+    }
+    CRITICAL_SECTION m_lock;
+};
 
 const Report kPrepare = {2, StepPrepare, InstallErrNone, L"正在准备安装"};
 const Report kUninstall = {20, StepUninstallOld, InstallErrNone, L"正在卸载旧版本"};
@@ -193,19 +225,27 @@ TEST_F(InstallWorker, ReportsEachStepInOrder) {
         engine.m_strStartMenuDirectory = c.startMenu;
         engine.SetInstallDir(installDir);
         Recorder recorder;
-        recorder.mainThread = ::GetCurrentThreadId();
-        engine.m_pfnProgress = Record;
-        engine.m_pProgressContext = &recorder;
-
-        ASSERT_TRUE(engine.StartInstall(0, 0));
+        ASSERT_TRUE(engine.StartInstall(0, 0, &recorder));
         // Window mode: the worker ends with a wait for the finish event.
         EXPECT_NE(engine.m_hFinishEvent.get(), nullptr);
         ASSERT_TRUE(engine.WaitInstall(120000));
         EXPECT_EQ(engine.m_hThread.get(), nullptr);
 
         EXPECT_EQ(recorder.reports, c.reports);
-        // The worker reports on its own thread.
+        // The worker and the extraction report on their own threads.
         EXPECT_EQ(recorder.callsOnMainThread, 0);
+        if (c.extracted) {
+            // The extraction's total once, before its bytes, and the bytes written add up to it. The
+            // post-install items follow, each before it runs.
+            ASSERT_EQ(recorder.totals.size(), 1u);
+            EXPECT_TRUE(recorder.totalBeforeBytes);
+            EXPECT_GT(recorder.totals[0], 0u);
+            EXPECT_EQ(recorder.written, recorder.totals[0]);
+            const int count = static_cast<int>(engine.m_lstItems.size());
+            ASSERT_EQ(recorder.items.size(), engine.m_lstItems.size());
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(recorder.items[static_cast<size_t>(i)], std::make_pair(i + 1, count));
+        }
         EXPECT_EQ(engine.m_bResult, c.result);
         EXPECT_EQ(engine.m_bInstallCover, c.previousVersion && c.reports.size() > 2 ? 1 : 0);
         EXPECT_EQ(FileExists(installDir + L"Tovra\\config.exe"), c.extracted);

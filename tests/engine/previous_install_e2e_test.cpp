@@ -40,10 +40,20 @@ std::ostream& operator<<(std::ostream& os, const ReportRecord& r) {
               << platform::WideToUtf8(r.text) << ")";
 }
 
-int __cdecl Record(int progress, int step, int error, const wchar_t* text, void* context) {
-    static_cast<std::vector<ReportRecord>*>(context)->push_back({progress, step, error, text ? text : L""});
-    return 0;
-}
+// Keeps the step reports: the byte and item reports do not come from this part of the engine.
+class StepRecorder : public IInstallProgress {
+public:
+    explicit StepRecorder(std::vector<ReportRecord>& reports) : m_reports(reports) {}
+    void OnStep(int progress, int step, int error, const wchar_t* text) override {
+        m_reports.push_back({progress, step, error, text ? text : L""});
+    }
+    void OnTotalBytes(ULONGLONG) override {}
+    void OnBytesWritten(UINT32) override {}
+    void OnItem(int, int) override {}
+
+private:
+    std::vector<ReportRecord>& m_reports;
+};
 
 const ReportRecord kUninstallReport = {20, StepUninstallOld, 0, L"正在卸载旧版本"};
 const ReportRecord kRefusalReport = {2, StepExtract, InstallErrForeignFolder, L"quillo不要覆盖哦"};
@@ -103,13 +113,13 @@ class PreviousInstall : public ::testing::Test {
 protected:
     void SetUp() override {
         RemoveKeys();
-        m_install.m_pfnProgress = Record;
-        m_install.m_pProgressContext = &m_reports;
+        m_install.m_pProgress = &m_recorder;
     }
     void TearDown() override { RemoveKeys(); }
 
     NInsall m_install;
     std::vector<ReportRecord> m_reports;
+    StepRecorder m_recorder{m_reports};
 };
 
 std::wstring WithoutTrailingBackslash(std::wstring path) {

@@ -54,10 +54,15 @@ std::wstring TempPath() {
     return path;
 }
 
-std::vector<std::pair<int, int>> g_progress;
-void RecordProgress(int index, int count, void*) {
-    g_progress.emplace_back(index, count);
-}
+// The item reports of the engine's receiver; the items run on this thread.
+class ItemRecorder : public IInstallProgress {
+public:
+    void OnStep(int, int, int, const wchar_t*) override {}
+    void OnTotalBytes(ULONGLONG) override {}
+    void OnBytesWritten(UINT32) override {}
+    void OnItem(int index, int count) override { items.emplace_back(index, count); }
+    std::vector<std::pair<int, int>> items;
+};
 
 // A scratch install folder with recorder programs under the items' names, a current directory of
 // its own (for oem.ini) and a record file the recorders append to.
@@ -263,10 +268,9 @@ TEST(SetupItems, ComposesEachKindOfItem) {
         Fixture f(c.oemIni ? &oem : nullptr);
         f.engine.m_lstItems.assign(c.items.begin(), c.items.end());
         c.setup(f.engine);
-        g_progress.clear();
-        SetItemProgressSink(RecordProgress, nullptr);
+        ItemRecorder recorder;
+        f.engine.m_pProgress = &recorder;
         BOOL result = RunSetupItems(f.engine);
-        SetItemProgressSink(nullptr, nullptr);
         EXPECT_EQ(c.result, result);
         std::vector<std::string> expected;
         for (const std::string& run : c.runs)
@@ -279,7 +283,7 @@ TEST(SetupItems, ComposesEachKindOfItem) {
         const int count = static_cast<int>(c.items.size());
         for (int i = 1; i <= count; ++i)
             progress.emplace_back(i, count);
-        EXPECT_EQ(progress, g_progress);
+        EXPECT_EQ(progress, recorder.items);
     }
 }
 

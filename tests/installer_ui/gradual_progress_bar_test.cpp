@@ -357,12 +357,11 @@ TEST_F(GradualProgressBarTest, ExtractionFollowsBytesAndRegistrationFollowsItems
     Capture(hwnd, frame);
     EXPECT_TRUE(ShowsFrame(frame, 393, L"85%"));
 
-    // Registration: the pace's first pixel, then the items done (through the engine's receiver).
+    // Registration: the pace's first pixel, then the items done (as the window passes them on).
     bar.SetStepIndex(StepRegister);
     bar.SetPercent(99);
     ASSERT_TRUE(WaitForCurrent(bar, 394));
     EXPECT_TRUE(StaysAt(bar, 394));
-    SetItemProgressSink(&CGradualProgressBar::ItemProgressSink, &bar);
     struct Item {
         int index, count;
         UINT expected;
@@ -373,11 +372,10 @@ TEST_F(GradualProgressBarTest, ExtractionFollowsBytesAndRegistrationFollowsItems
         {2, 2, 457},
     };
     for (const auto& item : items) {
-        ::OnItemProgress(item.index, item.count);
+        bar.OnItemProgress(item.index, item.count);
         ASSERT_TRUE(WaitForCurrent(bar, item.expected)) << "now " << bar.GetState().current;
         EXPECT_TRUE(StaysAt(bar, item.expected));
     }
-    SetItemProgressSink(nullptr, nullptr);
     bar.OnItemProgress(1, 0); // no items: nothing
     EXPECT_TRUE(StaysAt(bar, 457));
 

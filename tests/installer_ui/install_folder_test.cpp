@@ -1,6 +1,8 @@
 // How the window turns typed and chosen folders into the product's folder, and which it refuses.
 #include "installer_ui/install_folder.h"
 
+#include "platform/string_util.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,7 +64,7 @@ TEST(InstallFolder, WellFormedFoldersAndDriveRoots) {
     for (const auto& c : cases) {
         const std::wstring path = CleanTyped(c.typed);
         EXPECT_EQ(IsWellFormed(path), c.wellFormed) << c.typed;
-        EXPECT_EQ(IsDriveRoot(path), c.driveRoot) << c.typed;
+        EXPECT_EQ(platform::IsDriveRoot(path), c.driveRoot) << c.typed;
     }
 }
 

@@ -363,8 +363,8 @@ TEST_F(MainDlgTest, ProgressReportsFromTheWorkerStackTheStepPictures) {
     auto dialog = Open();
     dialog->SetItemVisible(350, true); // the progress page shows the pictures' row
     std::thread worker([&] {
-        CMainDlg::OnInstallProgress(2, 0, 0, L"正在准备安装", dialog.get());
-        CMainDlg::OnInstallProgress(85, 2, 0, L"正在释放安装文件", dialog.get());
+        dialog->OnStep(2, 0, 0, L"正在准备安装");
+        dialog->OnStep(85, 2, 0, L"正在释放安装文件");
     });
     worker.join();
     // Nothing changes before the window's own thread takes the reports.
@@ -382,6 +382,33 @@ TEST_F(MainDlgTest, ProgressReportsFromTheWorkerStackTheStepPictures) {
     EXPECT_EQ(DifferencesFromTip(view, 2), 0);
     EXPECT_GT(DifferencesFromTip(view, 0), 100);
     EXPECT_GT(DifferencesFromTip(view, 1), 100);
+}
+
+// The byte and item reports travel as values, posted from the reporting threads: the bar moves inside
+// the extraction's band, then inside the items' band, once the window's own thread takes them. The
+// bar (462 pixels) is not started, so only its next move is set: it shows where the reports aim.
+TEST_F(MainDlgTest, ByteAndItemReportsFromOtherThreadsMoveTheBarInTheirBands) {
+    auto dialog = Open();
+    std::thread worker([&] {
+        dialog->OnStep(85, 2, 0, L"正在释放安装文件");
+        dialog->OnTotalBytes(0x100000000ULL + 1000); // more than 32 bits: the high half travels too
+    });
+    worker.join();
+    std::thread writer([&] {
+        for (int i = 0; i < 4; ++i)
+            dialog->OnBytesWritten(0x40000000); // a quarter of the total each
+    });
+    writer.join();
+    EXPECT_EQ(g_ProgressBar.GetState().step, 1u); // nothing before the window's thread takes them
+    // All but 1000 bytes of the total: 300 x 0.99999977 + 92 + 1, the extraction band's end.
+    ASSERT_TRUE(PumpUntil([&] { return g_ProgressBar.GetState().step == 392u; }))
+        << g_ProgressBar.GetState().step;
+
+    std::thread items([&] { dialog->OnItem(1, 2); });
+    items.join();
+    // Half of the items: 64 x 1/2 + 392 + 1.
+    ASSERT_TRUE(PumpUntil([&] { return g_ProgressBar.GetState().step == 425u; }))
+        << g_ProgressBar.GetState().step;
 }
 
 // The window with a way in for another thread: a function sent to it runs on the window's thread.
@@ -475,14 +502,14 @@ TEST_F(MainDlgTest, AFailureOfTheWorkerIsShownInABoxAndNeverAsDone) {
             MessageBoxAnswer answer(IDOK);
             switch (c.how) {
             case Report:
-                CMainDlg::OnInstallProgress(85, 2, c.error, L"释放安装文件失败", &dialog);
+                dialog.OnStep(85, 2, c.error, L"释放安装文件失败");
                 break;
             case EndWithoutReport:
                 ::PostMessageW(hwnd, WM_TIMER, 1025, 0);
                 break;
             case ReportBehindTheTimer:
                 dialog.RunHere(hwnd, [&] {
-                    CMainDlg::OnInstallProgress(85, 2, c.error, L"释放安装文件失败", &dialog);
+                    dialog.OnStep(85, 2, c.error, L"释放安装文件失败");
                     ::SendMessageW(hwnd, WM_TIMER, 1025, 0);
                 });
                 break;
@@ -529,7 +556,7 @@ TEST_F(MainDlgTest, SystemCloseLeavesBeforeTheInstallAndIsIgnoredDuringIt) {
             ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             dialog.RunHere(hwnd, [&] { stillOpen = ::IsWindowVisible(hwnd) != FALSE; });
             MessageBoxAnswer answer(IDOK);
-            CMainDlg::OnInstallProgress(85, 2, 2, L"释放安装文件失败", &dialog);
+            dialog.OnStep(85, 2, 2, L"释放安装文件失败");
             answer.Join();
         });
         EXPECT_TRUE(stillOpen);

@@ -67,7 +67,7 @@ class Suite:
         self.run_dir = os.path.join(self.work, "run")
         os.makedirs(self.run_dir)
         self.installer = os.path.join(self.run_dir, "SorbixSetup.exe")
-        sample = os.path.join(self.ship_bin, "..", "sample")
+        sample = self.sample = os.path.join(self.ship_bin, "..", "sample")
         subprocess.run([os.path.join(self.ship_bin, "mkinstaller"), "--stub", os.path.join(self.ship_bin, "setup.exe"),
                         "--out", self.installer, os.path.join(sample, "packet0"), os.path.join(sample, "product")],
                        check=True, stdout=subprocess.DEVNULL)
@@ -83,7 +83,7 @@ class Suite:
         self.display.close()
 
     # --- one installer run ---
-    def start(self, hold=(), args=(), exe="SorbixSetup.exe", keyboard_only=False):
+    def start(self, hold=(), args=(), exe="SorbixSetup.exe", keyboard_only=False, title=TITLE):
         """Starts the installer (without switches unless `args` are given); programs named in `hold`
         wait for release(). For a keyboard-only run the pointer is put where the window (and its
         message boxes) will be centred before it appears, and is never moved again: on a server
@@ -102,7 +102,8 @@ class Suite:
         if os.path.exists(self.cmdlines):
             os.unlink(self.cmdlines)
         self.window = InstallerWindow(self.wine, exe, args=args, cwd=self.run_dir, extra_env={
-            "TOVRA_CMDLINES": "C:\\cmdlines.txt", "TOVRA_HOLD_DIR": "Z:" + self.holds.replace("/", "\\")})
+            "TOVRA_CMDLINES": "C:\\cmdlines.txt", "TOVRA_HOLD_DIR": "Z:" + self.holds.replace("/", "\\")},
+            title=title)
         self.window.wait_shown()
         return self.window
 
@@ -545,6 +546,40 @@ class Suite:
         expect(code == 0, "exit code %d" % code)
         expect(not self.started("quillodl_sx.exe"), "the Quillo offer declined by the reader ran:\n" + self.record())
         watcher.wait(timeout=LIMIT)  # it ends with the window
+
+    def case_a_layout_with_another_title_still_receives_every_byte_count(self):
+        # A designer's 103.xml that renames the window (a translation, a rebrand): the extraction
+        # reports to the window it was handed, not to a window found by its title.
+        title = " Sorbix Setup "
+        packet0 = os.path.join(self.work, "packet0_retitled")
+        shutil.rmtree(packet0, ignore_errors=True)
+        shutil.copytree(os.path.join(self.sample, "packet0"), packet0)
+        with open(os.path.join(env_dir("SOURCE_DIR"), "res", "xml", "103.xml"), encoding="utf-8") as f:
+            layout = f.read()
+        expect('title="%s"' % TITLE in layout, "the built-in layout has another title")
+        with open(os.path.join(packet0, "install_res", "103.xml"), "w", encoding="utf-8") as f:
+            f.write(layout.replace('title="%s"' % TITLE, 'title="%s"' % title, 1))
+        subprocess.run([os.path.join(self.ship_bin, "mkinstaller"), "--stub", os.path.join(self.ship_bin, "setup.exe"),
+                        "--out", os.path.join(self.run_dir, "Retitled.exe"), packet0,
+                        os.path.join(self.sample, "product")], check=True, stdout=subprocess.DEVNULL)
+        product_bytes = sum(os.path.getsize(os.path.join(root, name))
+                            for root, _, names in os.walk(os.path.join(self.sample, "product")) for name in names)
+        self.wine.import_registry(FORGET_PRODUCT)
+        w = self.start(exe="Retitled.exe", title=title, hold=["config.exe"])
+        w.click("install")
+        # While the first post-install item runs, the extraction is over: the bar stands in the
+        # items' band, past the extraction's end.
+        wait_for("config.exe to start", lambda: self.started("config.exe"))
+        wait_for("the bar past the extraction", lambda: bar_fill(w) > (BAR[2] - BAR[0]) * 0.84)
+        self.release("config.exe")
+        code = w.wait_exit()
+        expect(code == 0, "exit code %d" % code)
+        log = self.log()
+        totals = [int(v) for v in re.findall(r"OnSetTotalFileSize :(-?\d+), ", log)]
+        counts = [int(v) for v in re.findall(r"AddCurrentFileSize :(-?\d+), ", log)]
+        expect(totals == [product_bytes], "the window was told the totals %r, not [%d]" % (totals, product_bytes))
+        expect(len(counts) > 1 and sum(counts) == product_bytes,
+               "the window was told %d counts adding up to %d of %d bytes" % (len(counts), sum(counts), product_bytes))
 
 
 def main():

@@ -153,14 +153,15 @@ class Wine:
 class InstallerWindow:
     """One running installer and its window."""
 
-    def __init__(self, wine, exe, args=(), cwd=None, extra_env=None):
+    def __init__(self, wine, exe, args=(), cwd=None, extra_env=None, title=TITLE):
         self.wine = wine
+        self.title = title
         self.process = wine.start([exe] + list(args), cwd=cwd, extra_env=extra_env)
         self.origin = None
 
     def find(self):
         for w in self.wine.windows():
-            if w["title"] == TITLE:
+            if w["title"] == self.title:
                 return w
         return None
 

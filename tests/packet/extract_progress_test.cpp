@@ -1,6 +1,8 @@
-// The byte-count messages of the extraction, received by a window with the installer's title.
+// The byte counts of the extraction, told to the receiver the caller hands it: the total first,
+// then every write, from whichever thread writes; nobody is told anything without a receiver.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "packet/7z_extract_impl.h"
@@ -13,66 +15,40 @@ using namespace testsupport;
 namespace {
 
 struct Received {
-    UINT message;
+    bool total; // false: bytes written
     unsigned long long value;
-    DWORD thread;
 };
 
-CRITICAL_SECTION g_lock;
-std::vector<Received> g_received;
-
-LRESULT CALLBACK RecorderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_SETTOTALFILESIZE || msg == WM_ADDCURRENTFILESIZE) {
-        unsigned long long value = msg == WM_SETTOTALFILESIZE
-                                       ? *reinterpret_cast<const unsigned long long*>(wParam)
-                                       : *reinterpret_cast<const UINT32*>(wParam);
-        platform::CriticalSectionLock lock(g_lock);
-        g_received.push_back({msg, value, ::GetCurrentThreadId()});
-        return 0;
-    }
-    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-// The window lives on its own thread with its own message loop, as the installer window lives on
-// the main thread while the extraction runs on another one.
-DWORD WINAPI WindowThread(LPVOID ready) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = RecorderProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ExtractProgressRecorder";
-    ::RegisterClassW(&wc);
-    ::CreateWindowExW(0, wc.lpszClassName, kInstallWindowTitle, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                      wc.hInstance, nullptr);
-    ::SetEvent(static_cast<HANDLE>(ready));
-    MSG m;
-    while (::GetMessageW(&m, nullptr, 0, 0) > 0)
-        ::DispatchMessageW(&m);
-    return 0;
-}
-
-class Recorder : public ::testing::Environment {
+// Called from the extracting thread and from the writer thread at once.
+class ByteRecorder : public IInstallProgress {
 public:
-    void SetUp() override {
-        ::InitializeCriticalSection(&g_lock);
-        platform::KernelHandle ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        m_thread.reset(::CreateThread(nullptr, 0, WindowThread, ready.get(), 0, &m_threadId));
-        ::WaitForSingleObject(ready.get(), 30000);
-    }
+    ByteRecorder() { ::InitializeCriticalSection(&m_lock); }
+    ~ByteRecorder() { ::DeleteCriticalSection(&m_lock); }
 
-    static DWORD m_threadId;
+    void OnStep(int, int, int, const wchar_t*) override { Unexpected(); }
+    void OnTotalBytes(ULONGLONG total) override {
+        platform::CriticalSectionLock lock(m_lock);
+        m_received.push_back({true, total});
+    }
+    void OnBytesWritten(UINT32 count) override {
+        platform::CriticalSectionLock lock(m_lock);
+        m_received.push_back({false, count});
+    }
+    void OnItem(int, int) override { Unexpected(); }
+
+    std::vector<Received> Take() {
+        platform::CriticalSectionLock lock(m_lock);
+        std::vector<Received> out;
+        out.swap(m_received);
+        return out;
+    }
+    int unexpected = 0;
 
 private:
-    platform::KernelHandle m_thread;
+    void Unexpected() { ::InterlockedIncrement(reinterpret_cast<volatile LONG*>(&unexpected)); }
+    CRITICAL_SECTION m_lock;
+    std::vector<Received> m_received;
 };
-DWORD Recorder::m_threadId = 0;
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new Recorder);
-
-std::vector<Received> TakeReceived() {
-    platform::CriticalSectionLock lock(g_lock);
-    std::vector<Received> out;
-    out.swap(g_received);
-    return out;
-}
 
 struct ExtractorDeleter {
     void operator()(C7zExtractImpl* p) const { p->Release(); }
@@ -89,61 +65,61 @@ const BYTE* Bytes(const std::string& s) {
     return reinterpret_cast<const BYTE*>(s.data());
 }
 
-TEST(ExtractProgress, ToDiskSendsTheTotalOnceThenEveryWrite) {
-    extracttest::Fixture f;
-    ASSERT_TRUE(extracttest::MakeFixture(L"progress_disk", "-m0=LZMA", f));
-    unsigned long long bytes = TreeBytes(f);
-    ASSERT_GT(bytes, 0u);
-    TakeReceived();
-
-    std::unique_ptr<C7zExtractImpl, ExtractorDeleter> x(new C7zExtractImpl);
-    ASSERT_EQ(x->Extract(Bytes(f.archive), static_cast<UINT32>(f.archive.size()), (f.dir + L"out").c_str()),
-              S_OK);
-    std::vector<Received> got = TakeReceived();
+// The total once, first, then counts that add up to it.
+void ExpectTotalThenCounts(const std::vector<Received>& got, unsigned long long bytes, size_t counts) {
     ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got[0].message, WM_SETTOTALFILESIZE);
+    EXPECT_TRUE(got[0].total);
     EXPECT_EQ(got[0].value, bytes);
     unsigned long long sum = 0;
     for (size_t i = 1; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].message, WM_ADDCURRENTFILESIZE);
-        EXPECT_GT(got[i].value, 0u);
+        EXPECT_FALSE(got[i].total) << i;
         sum += got[i].value;
     }
     EXPECT_EQ(sum, bytes);
-    // Handled by the window's own thread, the sender waiting.
-    for (const Received& r : got)
-        EXPECT_EQ(r.thread, Recorder::m_threadId);
+    if (counts) EXPECT_EQ(got.size(), counts + 1);
 }
 
-TEST(ExtractProgress, MemoryModeSendsTheTotalWhileDecodingAndAgainBeforeOneCountPerFile) {
+TEST(ExtractProgress, ToDiskTellsTheTotalOnceThenEveryWrite) {
+    extracttest::Fixture f;
+    ASSERT_TRUE(extracttest::MakeFixture(L"progress_disk", "-m0=LZMA", f));
+    const unsigned long long bytes = TreeBytes(f);
+    ASSERT_GT(bytes, 0u);
+
+    ByteRecorder recorder;
+    std::unique_ptr<C7zExtractImpl, ExtractorDeleter> x(new C7zExtractImpl);
+    x->SetProgress(&recorder);
+    ASSERT_EQ(x->Extract(Bytes(f.archive), static_cast<UINT32>(f.archive.size()), (f.dir + L"out").c_str()),
+              S_OK);
+    ExpectTotalThenCounts(recorder.Take(), bytes, 0);
+    EXPECT_EQ(recorder.unexpected, 0);
+
+    // Without a receiver the same extraction tells nobody.
+    x->SetProgress(nullptr);
+    ASSERT_EQ(x->Extract(Bytes(f.archive), static_cast<UINT32>(f.archive.size()), (f.dir + L"out2").c_str()),
+              S_OK);
+    EXPECT_TRUE(recorder.Take().empty());
+}
+
+TEST(ExtractProgress, MemoryModeTellsTheTotalAgainBeforeOneCountPerFile) {
     extracttest::Fixture f;
     ASSERT_TRUE(extracttest::MakeFixture(L"progress_mem",
                                          "-m0=BCJ2 -m1=LZMA -m2=LZMA -m3=LZMA -mb0s0:1 "
                                          "-mb0s1:2 -mb0s2:3",
                                          f));
-    unsigned long long bytes = TreeBytes(f);
-    TakeReceived();
+    const unsigned long long bytes = TreeBytes(f);
 
+    // The background decode runs before the install, with no receiver.
+    ByteRecorder recorder;
     std::unique_ptr<C7zExtractImpl, ExtractorDeleter> x(new C7zExtractImpl);
     ASSERT_EQ(x->Uncompress(Bytes(f.archive), static_cast<UINT32>(f.archive.size())), S_OK);
-    std::vector<Received> decoded = TakeReceived();
-    ASSERT_EQ(decoded.size(), 1u);
-    EXPECT_EQ(decoded[0].message, WM_SETTOTALFILESIZE);
-    EXPECT_EQ(decoded[0].value, bytes);
+    EXPECT_TRUE(recorder.Take().empty());
 
-    // The decode usually ends before the window exists: writing announces its total again, so
-    // that the window measures the counts against it.
+    // Writing the decoded files announces their total, so that the counts have one to be measured
+    // against.
+    x->SetProgress(&recorder);
     ASSERT_EQ(x->ExtractMemoryFiles((f.dir + L"out").c_str()), S_OK);
-    std::vector<Received> written = TakeReceived();
-    ASSERT_EQ(written.size(), f.order.size() + 1);
-    EXPECT_EQ(written[0].message, WM_SETTOTALFILESIZE);
-    EXPECT_EQ(written[0].value, bytes);
-    unsigned long long sum = 0;
-    for (size_t i = 1; i < written.size(); ++i) {
-        EXPECT_EQ(written[i].message, WM_ADDCURRENTFILESIZE);
-        sum += written[i].value;
-    }
-    EXPECT_EQ(sum, bytes);
+    ExpectTotalThenCounts(recorder.Take(), bytes, f.order.size());
+    EXPECT_EQ(recorder.unexpected, 0);
 }
 
 } // namespace

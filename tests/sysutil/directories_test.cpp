@@ -139,6 +139,21 @@ TEST(Directories, DeleteDirectoryTreeSchedulesFilesInUseForTheNextRestart) {
     EXPECT_EQ(holder.ExitCode(), 0u);
 }
 
+TEST(Directories, MoveAsideUntilRestartFreesTheNameOrSaysItCannot) {
+    const std::wstring root = MakeScratchDir(L"aside");
+    ASSERT_TRUE(WriteFileBytes(root + L"old.dll", "old"));
+    std::wstring aside;
+    ASSERT_TRUE(NFunction::MoveAsideUntilRestart(root + L"old.dll", aside));
+    EXPECT_FALSE(FileExists(root + L"old.dll"));
+    EXPECT_EQ(ReadFileBytes(aside), "old");
+    EXPECT_EQ(aside.compare(0, root.size() + 10, root + L"old.dll_d_"), 0) << platform::WideToUtf8(aside);
+    EXPECT_TRUE(DeletionPendingAtRestart(aside));
+
+    // Nothing to move: false, with the rename's error.
+    EXPECT_FALSE(NFunction::MoveAsideUntilRestart(root + L"missing.dll", aside));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST(Directories, FolderLinksAreNotFollowed) {
     std::wstring outside = MakeScratchDir(L"outside");
     ASSERT_TRUE(WriteFileBytes(outside + L"keep.txt", "precious"));

@@ -35,4 +35,14 @@ TEST(Paths, LogFileLivesUnderTheApplicationDataFolder) {
     EXPECT_EQ(path.substr(prefix.size()), tail);
 }
 
+TEST(Paths, NewTempFolderNameLiesUnderTheTemporaryFolder) {
+    wchar_t temp[MAX_PATH + 1] = {};
+    ASSERT_GT(::GetTempPathW(MAX_PATH + 1, temp), 0u);
+    const std::wstring name = NFunction::NewTempFolderName(L"quillo");
+    const std::wstring prefix = platform::WithTrailingBackslash(temp) + L"quillo\\~";
+    ASSERT_GT(name.size(), prefix.size()) << platform::WideToUtf8(name);
+    EXPECT_EQ(name.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(name.substr(prefix.size()).find_first_not_of(L"0123456789abcdef"), std::wstring::npos);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "skinui/controls/vel_real_wnd.h"
 #include "skinui/layout/vel_element_factory.h"
 #include "skinui/resources/vel_resource_manager.h"
 #include "skinui/skins/vel_skin_pool.h"
@@ -358,8 +359,8 @@ TEST_F(LayoutTest, ShowRealWindowsFollowsHiddenDialogs) {
     layout.SetContainer(host.Hwnd());
     Load(Doc("", "<body><dlg id=\"1\" show=\"0\"><dlg id=\"2\"/></dlg></body>"));
     auto* inner = static_cast<CVelContainerWnd*>(layout.FindItem(2));
-    auto realwnd = std::make_unique<TestElement>("realwnd");
-    TestElement* element = realwnd.get();
+    auto realwnd = std::make_unique<CVelRealWnd>();
+    CVelRealWnd* element = realwnd.get();
     realwnd->m_uId = 501;
     realwnd->m_parent = inner->m_handle;
     realwnd->SetContainer(host.Hwnd());
