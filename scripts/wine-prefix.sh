@@ -5,7 +5,7 @@
 #   wine-prefix.sh copy TEMPLATE PREFIX              PREFIX becomes a fresh copy of the template
 #   wine-prefix.sh fresh TEMPLATE PREFIX             template, then copy
 #   wine-prefix.sh create PREFIX [win32|win64]       a new prefix made at PREFIX (an old one is removed)
-#   wine-prefix.sh serve PREFIX [warm]               starts a server that outlives its programs (see below)
+#   wine-prefix.sh serve PREFIX                      starts a server and services that outlive programs
 #   wine-prefix.sh stop PREFIX                       ends the prefix's wineserver
 # A template is up to date when it was made by this script with the Wine installed now (its stamp).
 set -euo pipefail
@@ -18,12 +18,14 @@ stop_server() { # $1 = prefix
 }
 
 # Without a server that stays up, every program started while none runs in the prefix pays for a new
-# server and the prefix's services: seconds each where 32-bit code is emulated, and a test suite
-# starts hundreds of programs. The server lives until `stop` (or ten idle minutes, should a run be
-# cut short). It is started with none of the caller's descriptors open, so that it never holds a
-# test's output pipe; "warm" also starts the services now, under this script, for the same reason
-# (they would otherwise inherit the first program's descriptors and outlive it).
-serve() { # $1 = prefix, $2 = warm or empty
+# server and the prefix's services: seconds each where 32-bit code is emulated, and the tests that
+# share the run's prefix start hundreds of programs. The server lives until `stop` (or ten idle
+# minutes, should a run be cut short). It and the services (started here, on the display of the
+# caller) are started with none of the caller's descriptors open: a service started by a test's
+# first program would inherit that test's output pipe and hold it, and the test would seem to run
+# until the server ends. Only for a prefix whose programs all want the same display: a private
+# prefix keeps the default server, which ends with its last program.
+serve() { # $1 = prefix
   (
     for fd in /proc/$BASHPID/fd/*; do
       fd=${fd##*/}
@@ -31,7 +33,7 @@ serve() { # $1 = prefix, $2 = warm or empty
     done
     export WINEPREFIX="$1"
     wineserver -p600
-    if [ "${2:-}" = warm ]; then wine cmd /c exit; fi
+    wine cmd /c exit
   ) </dev/null >/dev/null 2>&1 || true
 }
 
@@ -88,9 +90,9 @@ case "$cmd" in
   fresh)
     make_template "${2:?template}" win32
     copy_prefix "$2" "${3:?prefix}"
-    serve "$3" warm
+    serve "$3"
     ;;
-  serve) serve "${2:?prefix}" "${3:-}" ;;
+  serve) serve "${2:?prefix}" ;;
   create) build_prefix "${2:?prefix}" "${3:-win32}" ;;
   stop) stop_server "${2:?prefix}" ;;
   *) echo "unknown command $cmd" >&2; exit 2 ;;
