@@ -1,7 +1,7 @@
 """The demo's tour of the installer window on a machine without a display: the installer runs on
 an X server of its own over the demo's Wine prefix and is driven like a user would drive it (the
 options page, the folder editor with a typed folder, a refused folder, the install over the
-previous version, then the window on a display at 150 %), with a screenshot of each state and one
+previous version, then the window on a display at 150 %, driven by the keyboard), with a screenshot of each state and one
 contact sheet of them all.
 
 Usage: demo_window.py SOURCE_DIR BIN_DIR PREFIX RUN_DIR SHOTS_DIR"""
@@ -128,6 +128,14 @@ try:
         w.wait_shown()
         shot(w, "scaled-150", "The window on a display at 150 % (144 DPI): 1125 x 750, its texts and pictures "
              "half as large again (the pictures from install_res\\2x)")
+        # The keyboard alone: minimise, close, the folder link, licence box, licence link, shortcut
+        # box, the browser's offer, then Quillo's; Space unchecks it.
+        w.key("Tab")
+        w.press(*["Tab"] * 7)
+        w.press("space")
+        time.sleep(1.0)
+        shot(w, "keyboard-150", "The keyboard alone: eight Tabs reach the Quillo offer and Space unchecks it; "
+             "the dotted rectangle shows where the focus is")
         w.key("alt+F4")
         w.wait_exit()
     finally:
