@@ -5,7 +5,6 @@
 #   wine-prefix.sh copy TEMPLATE PREFIX              PREFIX becomes a fresh copy of the template
 #   wine-prefix.sh fresh TEMPLATE PREFIX             template, then copy
 #   wine-prefix.sh create PREFIX [win32|win64]       a new prefix made at PREFIX (an old one is removed)
-#   wine-prefix.sh serve PREFIX                      starts a server and services that outlive programs
 #   wine-prefix.sh stop PREFIX                       ends the prefix's wineserver
 # A template is up to date when it was made by this script with the Wine installed now (its stamp).
 set -euo pipefail
@@ -15,26 +14,6 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 stop_server() { # $1 = prefix
   [ -d "$1" ] || return 0
   WINEPREFIX="$1" wineserver -k 2>/dev/null || true
-}
-
-# Without a server that stays up, every program started while none runs in the prefix pays for a new
-# server and the prefix's services: seconds each where 32-bit code is emulated, and the tests that
-# share the run's prefix start hundreds of programs. The server lives until `stop` (or ten idle
-# minutes, should a run be cut short). It and the services (started here, on the display of the
-# caller) are started with none of the caller's descriptors open: a service started by a test's
-# first program would inherit that test's output pipe and hold it, and the test would seem to run
-# until the server ends. Only for a prefix whose programs all want the same display: a private
-# prefix keeps the default server, which ends with its last program.
-serve() { # $1 = prefix
-  (
-    for fd in /proc/$BASHPID/fd/*; do
-      fd=${fd##*/}
-      if [ "$fd" -gt 2 ]; then eval "exec $fd>&-" 2>/dev/null || true; fi
-    done
-    export WINEPREFIX="$1"
-    wineserver -p600
-    wine cmd /c exit
-  ) </dev/null >/dev/null 2>&1 || true
 }
 
 stamp_text() { # $1 = arch
@@ -90,9 +69,7 @@ case "$cmd" in
   fresh)
     make_template "${2:?template}" win32
     copy_prefix "$2" "${3:?prefix}"
-    serve "$3"
     ;;
-  serve) serve "${2:?prefix}" ;;
   create) build_prefix "${2:?prefix}" "${3:-win32}" ;;
   stop) stop_server "${2:?prefix}" ;;
   *) echo "unknown command $cmd" >&2; exit 2 ;;
