@@ -6,6 +6,7 @@ contact sheet of them all.
 
 Usage: demo_window.py SOURCE_DIR BIN_DIR PREFIX RUN_DIR SHOTS_DIR"""
 import os
+import subprocess
 import sys
 import time
 
@@ -14,7 +15,7 @@ from PIL import Image, ImageDraw, ImageFont
 source_dir, tools_bin, prefix, run_dir, shots = sys.argv[1:6]
 res_dir = os.path.join(tools_bin, "..", "sample", "packet0", "install_res")
 sys.path.insert(0, os.path.join(source_dir, "tests", "installer_ui"))
-from window_driver import BAR, TIPS, Display, InstallerWindow, Wine, bar_fill, wait_for  # noqa: E402
+from window_driver import BAR, OFFER_QUILLO_BOX, TIPS, Display, InstallerWindow, Wine, bar_fill, wait_for  # noqa: E402
 
 os.makedirs(shots, exist_ok=True)
 for name in os.listdir(shots):
@@ -124,16 +125,22 @@ try:
     wine.import_registry("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Test]")
     wine.import_registry(desktop % 144)
     try:
+        # On a server without a window manager the keyboard follows the pointer: it waits where the
+        # window will be centred and is not moved again (the keyboard shot below needs no mouse).
+        subprocess.run(["xdotool", "mousemove", "640", "512"], env=wine.env, check=True)
         w = InstallerWindow(wine, "SorbixSetup.exe", cwd=run_dir)
         w.wait_shown()
         shot(w, "scaled-150", "The window on a display at 150 % (144 DPI): 1125 x 750, its texts and pictures "
              "half as large again (the pictures from install_res\\2x)")
         # The keyboard alone: minimise, close, the folder link, licence box, licence link, shortcut
         # box, the browser's offer, then Quillo's; Space unchecks it.
-        w.key("Tab")
-        w.press(*["Tab"] * 7)
+        # The Quillo offer's check box at 150 %; the window may take a while for nine keys.
+        quillo_box = tuple(v * 3 // 2 for v in OFFER_QUILLO_BOX)
+        before = w.crop(quillo_box)
+        w.press(*["Tab"] * 8)
         w.press("space")
-        time.sleep(1.0)
+        wait_for("the Quillo offer unchecked by the keyboard", lambda: w.crop(quillo_box) != before, limit=120)
+        time.sleep(0.5)
         shot(w, "keyboard-150", "The keyboard alone: eight Tabs reach the Quillo offer and Space unchecks it; "
              "the dotted rectangle shows where the focus is")
         w.key("alt+F4")
