@@ -61,6 +61,12 @@ std::string Layer(const std::string& attributes) {
            "</body><footer height='10'/></layer>";
 }
 
+// "left,top,right,bottom", so that a failed comparison prints the rectangle.
+std::string RectText(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
 RECT WindowRect(HWND hwnd) {
     RECT r = {};
     ::GetWindowRect(hwnd, &r);
@@ -243,14 +249,10 @@ TEST_F(DialogTest, TheViewsShadowFollowsTheDialogAsItMoves) {
               WS_EX_LAYERED | WS_EX_TRANSPARENT);
     auto around = [](HWND window) {
         RECT r = WindowRect(window);
-        return std::to_string(r.left - 8) + "," + std::to_string(r.top - 8) + "," +
-               std::to_string(r.right + 8) + "," + std::to_string(r.bottom + 8);
+        ::InflateRect(&r, 8, 8);
+        return RectText(r);
     };
-    auto text = [](HWND window) {
-        RECT r = WindowRect(window);
-        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-               std::to_string(r.bottom);
-    };
+    auto text = [](HWND window) { return RectText(WindowRect(window)); };
     for (POINT to : {POINT{300, 200}, POINT{40, 30}}) {
         ::SetWindowPos(hwnd, nullptr, to.x, to.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         EXPECT_TRUE(::IsWindowVisible(popup));
@@ -274,10 +276,7 @@ TEST_F(DialogTest, DpiChangeLaysTheWindowOutAgainAtTheSuggestedRectangle) {
     HWND view = dialog.View().Handle();
     HWND popup = dialog.View().Shadow().Window();
     ASSERT_NE(popup, nullptr);
-    auto text = [](const RECT& r) {
-        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-               std::to_string(r.bottom);
-    };
+    auto text = [](const RECT& r) { return RectText(r); };
     auto inflated = [](RECT r, int by) {
         ::InflateRect(&r, by, by);
         return r;
