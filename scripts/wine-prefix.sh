@@ -4,7 +4,9 @@
 #   wine-prefix.sh template TEMPLATE [win32|win64]   make the template unless an up-to-date one exists
 #   wine-prefix.sh copy TEMPLATE PREFIX              PREFIX becomes a fresh copy of the template
 #   wine-prefix.sh fresh TEMPLATE PREFIX             template, then copy
+#   wine-prefix.sh shared TEMPLATE PREFIX            fresh, then serve (a test run's shared prefix)
 #   wine-prefix.sh create PREFIX [win32|win64]       a new prefix made at PREFIX (an old one is removed)
+#   wine-prefix.sh serve PREFIX                      a server and services that outlive each program
 #   wine-prefix.sh stop PREFIX                       ends the prefix's wineserver
 # A template is up to date when it was made by this script with the Wine installed now (its stamp).
 set -euo pipefail
@@ -14,6 +16,30 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 stop_server() { # $1 = prefix
   [ -d "$1" ] || return 0
   WINEPREFIX="$1" wineserver -k 2>/dev/null || true
+}
+
+# Without a server that stays up, every program started while none runs in the prefix pays for a new
+# server, the prefix's services and its desktop: seconds each where 32-bit code is emulated, and the
+# tests that share the run's prefix start one program each, most of them after a pause. The server
+# lives until `stop` (or twenty idle minutes, should a run be cut short). Server, services and
+# desktop are started here, in a session of their own and with none of the caller's descriptors: one
+# started by a test's first program would inherit that test's output pipe and hold it, and the test
+# would seem to run until the server ended. The desktop is made by a program that opens a window
+# (rundll32 makes one for the function it calls), as a test's first window would make it: the
+# desktop's shell is what opens links for the programs. Should the start hang, the server goes and
+# each program starts its own again.
+serve_prefix() { # $1 = prefix
+  stop_server "$1"
+  local fd
+  (
+    for fd in /proc/$BASHPID/fd/*; do
+      fd=${fd##*/}
+      if [ "$fd" -gt 2 ]; then eval "exec $fd>&-" 2>/dev/null || true; fi
+    done
+    export WINEPREFIX="$1"
+    setsid wineserver -p1200
+    timeout 300 setsid wine rundll32.exe user32.dll,GetDesktopWindow
+  ) </dev/null >/dev/null 2>&1 || { echo "the prefix's services did not start; each program starts its own" >&2; stop_server "$1"; }
 }
 
 stamp_text() { # $1 = arch
@@ -71,6 +97,12 @@ case "$cmd" in
     copy_prefix "$2" "${3:?prefix}"
     ;;
   create) build_prefix "${2:?prefix}" "${3:-win32}" ;;
+  shared)
+    make_template "${2:?template}" win32
+    copy_prefix "$2" "${3:?prefix}"
+    serve_prefix "$3"
+    ;;
+  serve) serve_prefix "${2:?prefix}" ;;
   stop) stop_server "${2:?prefix}" ;;
   *) echo "unknown command $cmd" >&2; exit 2 ;;
 esac
