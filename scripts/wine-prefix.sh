@@ -4,9 +4,9 @@
 #   wine-prefix.sh template TEMPLATE [win32|win64]   make the template unless an up-to-date one exists
 #   wine-prefix.sh copy TEMPLATE PREFIX              PREFIX becomes a fresh copy of the template
 #   wine-prefix.sh fresh TEMPLATE PREFIX             template, then copy
-#   wine-prefix.sh shared TEMPLATE PREFIX            fresh, then serve (a test run's shared prefix)
+#   wine-prefix.sh shared TEMPLATE PREFIX KEEPER     fresh, then serve (a test run's shared prefix)
 #   wine-prefix.sh create PREFIX [win32|win64]       a new prefix made at PREFIX (an old one is removed)
-#   wine-prefix.sh serve PREFIX                      a server and services that outlive each program
+#   wine-prefix.sh serve PREFIX KEEPER               a server, services and desktop that outlive each program
 #   wine-prefix.sh stop PREFIX                       ends the prefix's wineserver
 # A template is up to date when it was made by this script with the Wine installed now (its stamp).
 set -euo pipefail
@@ -21,14 +21,14 @@ stop_server() { # $1 = prefix
 # Without a server that stays up, every program started while none runs in the prefix pays for a new
 # server, the prefix's services and its desktop: seconds each where 32-bit code is emulated, and the
 # tests that share the run's prefix start one program each, most of them after a pause. The server
-# lives until `stop` (or twenty idle minutes, should a run be cut short). Server, services and
-# desktop are started here, in a session of their own and with none of the caller's descriptors: one
-# started by a test's first program would inherit that test's output pipe and hold it, and the test
-# would seem to run until the server ended. The desktop is made by a program that opens a window
-# (rundll32 makes one for the function it calls), as a test's first window would make it: the
-# desktop's shell is what opens links for the programs. Should the start hang, the server goes and
-# each program starts its own again.
-serve_prefix() { # $1 = prefix
+# lives until `stop` (or twenty idle minutes, should a run be cut short); KEEPER, a program that
+# uses the desktop until it is stopped, keeps the desktop and its shell up as long (Wine closes a
+# desktop no program uses). All three are started here, in a session of their own and with none of
+# the caller's descriptors: one started by a test's first program would inherit that test's output
+# pipe and hold it, and the test would seem to run until the server ended. The rundll32 window
+# returns once the services and the desktop are up. Should that hang, the server goes and each
+# program starts its own again.
+serve_prefix() { # $1 = prefix, $2 = keeper program
   stop_server "$1"
   local fd
   (
@@ -38,6 +38,7 @@ serve_prefix() { # $1 = prefix
     done
     export WINEPREFIX="$1"
     setsid wineserver -p1200
+    setsid wine "$2" &
     timeout 300 setsid wine rundll32.exe user32.dll,GetDesktopWindow
   ) </dev/null >/dev/null 2>&1 || { echo "the prefix's services did not start; each program starts its own" >&2; stop_server "$1"; }
 }
@@ -62,10 +63,19 @@ build_prefix() { # $1 = prefix, $2 = arch
   # text renders instead of boxes. Our X servers run no window manager: Wine would wait up to two
   # seconds for one each time a top-level window is hidden or destroyed, unless it manages its
   # windows itself.
-  local face="WenQuanYi Micro Hei" reg
+  # Services that start with every server and that none of our programs uses (the event log, the
+  # network's drivers, plug and play) are switched off: about a quarter of the processor time of a
+  # prefix's start, paid again by every test with a prefix of its own.
+  local face="WenQuanYi Micro Hei" reg name
   reg=$(mktemp --suffix=.reg)
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"宋体"="%s"\r\n"SimSun"="%s"\r\n"Tahoma"="%s"\r\n"微软雅黑"="%s"\r\n"Microsoft YaHei"="%s"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' \
-    "$face" "$face" "$face" "$face" "$face" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    for name in 宋体 SimSun Tahoma 微软雅黑 "Microsoft YaHei"; do printf '"%s"="%s"\r\n' "$name" "$face"; done
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n'
+    for name in Eventlog NDIS nsiproxy PlugPlay; do
+      printf '\r\n[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\%s]\r\n"Start"=dword:00000004\r\n' "$name"
+    done
+  } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
   env -u DISPLAY wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1
   rm -f "$reg"
   # The registry is on disk once the server has gone.
@@ -100,9 +110,9 @@ case "$cmd" in
   shared)
     make_template "${2:?template}" win32
     copy_prefix "$2" "${3:?prefix}"
-    serve_prefix "$3"
+    serve_prefix "$3" "${4:?keeper program}"
     ;;
-  serve) serve_prefix "${2:?prefix}" ;;
+  serve) serve_prefix "${2:?prefix}" "${3:?keeper program}" ;;
   stop) stop_server "${2:?prefix}" ;;
   *) echo "unknown command $cmd" >&2; exit 2 ;;
 esac
