@@ -62,6 +62,7 @@ class Suite:
         self.wine = Wine(env_dir("SOURCE_DIR"), os.path.join(self.work, "prefix"), self.display.name,
                          self.ship_bin)
         self.wine.create_prefix()
+        self.wine.serve()
         # The install log is switched on by this key.
         self.wine.import_registry("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Test]")
         self.run_dir = os.path.join(self.work, "run")
@@ -344,6 +345,7 @@ class Suite:
             self.wine.stop()
             unmount_small_drive(self.wine, "R", small)
             unmount_small_drive(self.wine, "S", exact)
+            self.wine.serve()
 
     def case_a_damaged_product_packet_is_said_in_a_box_and_exits_2(self):
         self.wine.import_registry(FORGET_PRODUCT)

@@ -98,6 +98,15 @@ class Wine:
         else:
             subprocess.run([script, "create", self.prefix], env=self.env, check=True)
 
+    def serve(self):
+        """Keeps the prefix's server, services and desktop up between the programs of the cases (on
+        this display), so that a program started after a pause does not start them all again.
+        Without the test build's keeper program each program starts its own, as before."""
+        keeper = os.path.join(os.environ.get("TEST_BIN_DIR", ""), "desktop_keeper.exe")
+        if os.path.isfile(keeper):
+            subprocess.run([os.path.join(self.source_dir, "scripts/wine-prefix.sh"), "serve", self.prefix, keeper],
+                           env=self.env, check=True)
+
     def stop(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
 
