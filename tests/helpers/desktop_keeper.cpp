@@ -7,7 +7,8 @@
 #include <windows.h>
 
 int wmain() {
-    HWND window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND window =
+        ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     if (!window) return 3;
     ::SetTimer(window, 1, 60 * 60 * 1000, nullptr);
     MSG message;
