@@ -69,14 +69,29 @@ Z7_COM7F_IMF(CDeltaDecoder::SetDecoderProperties2(const Byte* props, UInt32 size
 // the x86 BCJ filter) and what other producers write (libarchive: Deflate, BZip2, PPMd; py7zr:
 // Deflate, BZip2), with the other branch filters and Delta that 7-Zip offers for executables and
 // tables. Copy reads stored items.
-REGISTER_CODEC_CREATE(CreateLzmaDecoder, NCompress::NLzma::CDecoder())
+// Input buffers of 64 KiB instead of 7-Zip's 1 MiB (LZMA) and 256 KiB per stream (BCJ2): each is
+// resident for the whole block. The install benchmark: 1.6 MiB less at the peak, no slower.
+const UInt32 kDecoderInBufSize = 1 << 16;
+
+void* CreateLzmaDecoder() {
+    NCompress::NLzma::CDecoder* decoder = new NCompress::NLzma::CDecoder();
+    static_cast<ICompressSetBufSize*>(decoder)->SetInBufSize(0, kDecoderInBufSize);
+    return static_cast<ICompressCoder*>(decoder);
+}
+
+void* CreateBcj2Decoder() {
+    NCompress::NBcj2::CDecoder* decoder = new NCompress::NBcj2::CDecoder();
+    for (UInt32 stream = 0; stream < BCJ2_NUM_STREAMS; ++stream)
+        static_cast<ICompressSetBufSize*>(decoder)->SetInBufSize(stream, kDecoderInBufSize);
+    return static_cast<ICompressCoder2*>(decoder);
+}
+
 REGISTER_CODEC_CREATE(CreateLzma2Decoder, NCompress::NLzma2::CDecoder())
 REGISTER_CODEC_CREATE(CreateCopyCoder, NCompress::CCopyCoder())
 REGISTER_CODEC_CREATE(CreateBZip2Decoder, NCompress::NBZip2::CDecoder())
 REGISTER_CODEC_CREATE(CreateDeflateDecoder, NCompress::NDeflate::NDecoder::CCOMCoder())
 REGISTER_CODEC_CREATE(CreateDeflate64Decoder, NCompress::NDeflate::NDecoder::CCOMCoder64())
 REGISTER_CODEC_CREATE(CreatePpmdDecoder, NCompress::NPpmd::CDecoder())
-REGISTER_CODEC_CREATE_2(CreateBcj2Decoder, NCompress::NBcj2::CDecoder(), ICompressCoder2)
 REGISTER_FILTER_CREATE(CreateBcjDecoder, NCompress::NBcj::CCoder2(z7_BranchConvSt_X86_Dec))
 REGISTER_FILTER_CREATE(CreatePpcDecoder, NCompress::NBranch::CCoder(Z7_BRANCH_CONV_DEC_2(BranchConv_PPC)))
 REGISTER_FILTER_CREATE(CreateIa64Decoder, NCompress::NBranch::CCoder(Z7_BRANCH_CONV_DEC_2(BranchConv_IA64)))

@@ -162,6 +162,46 @@ TEST(ExtractMemory, DecodedOnALoadThreadWrittenOnAnother) {
     EXPECT_TRUE(extracttest::SameTree(f.refDir, f.dir + L"out\\"));
 }
 
+// Remembers which threads read the packet, and the largest piece asked for.
+class WatchedReader final : public IPacketReader {
+public:
+    explicit WatchedReader(const std::string& bytes)
+        : m_inner(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT32>(bytes.size())) {}
+    UINT32 Size() const override { return m_inner.Size(); }
+    bool ReadAt(UINT32 position, void* data, UINT32 size) override {
+        readers.insert(::GetCurrentThreadId());
+        largest = std::max(largest, size);
+        return m_inner.ReadAt(position, data, size);
+    }
+    std::set<DWORD> readers;
+    UINT32 largest = 0;
+
+private:
+    MemoryPacketReader m_inner;
+};
+
+// Every decoding thread and every byte of its input buffer stay resident for a whole block: a BCJ2
+// block is decoded on the caller's thread alone, through buffers of 64 KiB, in both modes.
+TEST(ExtractDecoding, BcjTwoBlockIsDecodedOnTheCallingThreadInSmallReads) {
+    Fixture f;
+    ASSERT_TRUE(extracttest::MakeFixture(L"decoding", kMethods[1].options, f));
+    ASSERT_GT(f.archive.size(), 3u * 65536); // more than one buffer of packed data
+
+    WatchedReader forDisk(f.archive);
+    auto disk = NewExtractor();
+    ASSERT_EQ(disk->Extract(forDisk, (f.dir + L"disk").c_str()), S_OK);
+    EXPECT_TRUE(extracttest::SameTree(f.refDir, f.dir + L"disk\\"));
+
+    WatchedReader forMemory(f.archive);
+    auto mem = NewExtractor();
+    ASSERT_EQ(mem->Uncompress(forMemory), S_OK);
+
+    for (const WatchedReader* reader : {&forDisk, &forMemory}) {
+        EXPECT_EQ(reader->readers, std::set<DWORD>{::GetCurrentThreadId()});
+        EXPECT_LE(reader->largest, 65536u);
+    }
+}
+
 TEST(ExtractDrivers, SysFilesAreCopiedToTheDriversFolderInBothModes) {
     Fixture f;
     ASSERT_TRUE(extracttest::MakeFixture(L"drivers", "-m0=LZMA", f));
