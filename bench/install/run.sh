@@ -96,6 +96,7 @@ printf '  %-22s median %6.2f s   min-max %6.2f-%6.2f s   peak RSS median %4d MiB
 printf '  %-22s median %6.2f s   min-max %6.2f-%6.2f s   peak RSS median %4d MiB (max %d)\n' \
   "NSIS (/S /D=)" "$nm" "$nlo" "$nhi" $((nmem / 1024)) $((nmemhi / 1024))
 awk -v o="$om" -v n="$nm" 'BEGIN {printf "  ratio ours / NSIS = %.2f (aim: at most 0.80)\n", o / n}'
+awk -v o="$omem" -v n="$nmem" 'BEGIN {printf "  peak RSS ours - NSIS = %+.1f MiB (aim: at most +40)\n", (o - n) / 1024}'
 echo "  (times include Wine's start-up; the peak RSS is that of the emulated Wine process)"
 
 # One more run each, sampled by mapping: what holds the memory at the peak.
