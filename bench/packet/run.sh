@@ -48,11 +48,14 @@ report() {  # NAME TIMES...
 for size_count in "100 2000" "20 600"; do
   read -r mb count <<< "$size_count"
   d=$work/p$mb
-  if [ ! -f "$d/setup.exe" ]; then
+  if [ ! -d "$d/product" ]; then
     rm -rf "$d"; mkdir -p "$d/pkt0/install_res"
     cp "$root/sample/packet0/setup.xml" "$root/sample/packet0/product.xml" "$d/pkt0/"
     printf png > "$d/pkt0/install_res/1.png"
     python3 "$root/bench/packet/gen_product.py" "$d/product" "$mb" "$count" "$pe_src" >/dev/null
+  fi
+  # Packed again whenever the stub or the helper was rebuilt: the figures are of the current build.
+  if [ ! -f "$d/setup.exe" ] || [ "$bin/setup.exe" -nt "$d/setup.exe" ] || [ "$helper" -nt "$d/packet_memory_extract.exe" ]; then
     "$bin/mkinstaller" --stub "$bin/setup.exe" --out "$d/setup.exe" "$d/pkt0" "$d/product" >/dev/null
     read -r off size < <("$bin/mkinstaller" --list "$d/setup.exe" | sed -n 's/^packet 1: offset \([0-9]*\) size \([0-9]*\) .*/\1 \2/p')
     tail -c +$((off + 1)) "$d/setup.exe" | head -c "$size" > "$d/p1.7z"
