@@ -65,10 +65,6 @@ Z7_COM7F_IMF(CDeltaDecoder::SetDecoderProperties2(const Byte* props, UInt32 size
     return S_OK;
 }
 
-// The methods our own packets use (LZMA, and LZMA with BCJ2), what 7-Zip's defaults write (LZMA2,
-// the x86 BCJ filter) and what other producers write (libarchive: Deflate, BZip2, PPMd; py7zr:
-// Deflate, BZip2), with the other branch filters and Delta that 7-Zip offers for executables and
-// tables. Copy reads stored items.
 // Input buffers of 64 KiB instead of 7-Zip's 1 MiB (LZMA) and 256 KiB per stream (BCJ2): each is
 // resident for the whole block. The install benchmark: 1.6 MiB less at the peak, no slower.
 const UInt32 kDecoderInBufSize = 1 << 16;
@@ -86,6 +82,10 @@ void* CreateBcj2Decoder() {
     return static_cast<ICompressCoder2*>(decoder);
 }
 
+// The methods our own packets use (LZMA, and LZMA with BCJ2), what 7-Zip's defaults write (LZMA2,
+// the x86 BCJ filter) and what other producers write (libarchive: Deflate, BZip2, PPMd; py7zr:
+// Deflate, BZip2), with the other branch filters and Delta that 7-Zip offers for executables and
+// tables. Copy reads stored items.
 REGISTER_CODEC_CREATE(CreateLzma2Decoder, NCompress::NLzma2::CDecoder())
 REGISTER_CODEC_CREATE(CreateCopyCoder, NCompress::CCopyCoder())
 REGISTER_CODEC_CREATE(CreateBZip2Decoder, NCompress::NBZip2::CDecoder())
