@@ -295,7 +295,14 @@ void CMainDlg::OnBrowseFolder() {
 }
 
 void CMainDlg::Refuse(const wchar_t* text) {
+    // The box has no owner, so when it closes the system activates whichever window comes next (the
+    // window's own shadow, or another program's): the keys would go there. The window and the control
+    // that had the keys get them back, as they were before the refusal.
+    HWND focus = ::GetFocus();
     ::MessageBoxW(nullptr, text, kCaption, MB_OK | MB_ICONERROR);
+    if (!::IsWindow(m_hWnd)) return;
+    ::SetForegroundWindow(m_hWnd);
+    if (focus && ::IsWindow(focus) && (focus == m_hWnd || ::IsChild(m_hWnd, focus))) ::SetFocus(focus);
 }
 
 bool CMainDlg::HasEnoughSpace(const std::wstring& path, bool& queried) {

@@ -44,7 +44,9 @@ TEST(NInsall, WithoutATemporaryFolderStartUpFailsAndWritesNothingAtTheDriveRoot)
     NInsall engine;
     EXPECT_EQ(engine.Init(), 0);
     EXPECT_TRUE(engine.m_strTempDir.empty());
-    if (!before) EXPECT_EQ(::GetFileAttributesW(L"\\quillo"), INVALID_FILE_ATTRIBUTES);
+    if (!before) {
+        EXPECT_EQ(::GetFileAttributesW(L"\\quillo"), INVALID_FILE_ATTRIBUTES);
+    }
 }
 
 } // namespace

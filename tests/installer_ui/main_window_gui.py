@@ -209,7 +209,7 @@ class Suite:
         left, top, right, bottom = browser["rect"]
         w.xdotool("mousemove", (left + right) // 2, top + 5)
         w.xdotool("key", "Escape")
-        wait_for("the folder browser to close", lambda: w.dialog_with_text(BROWSE_TITLE) is None)
+        w.wait_modal_ended("the folder browser to close")
         expect(w.edit_box()["text"] == "C:", "cancelling the browser changed the folder")
 
         # The close button asks; Cancel stays, OK leaves with 1 and installs nothing.
@@ -406,6 +406,13 @@ class Suite:
         w.press("Return")
         wait_for("the folder editor", w.edit_box)
         w.press("Tab")
+        # A refusal answered with Enter gives the keys back to the edit box: the folder is typed again
+        # without touching the mouse.
+        w.type_text("C:")
+        w.press("Return")
+        text = w.answer_message_box(keyboard_only=True)
+        expect(text == DRIVE_ROOT, "'C:' gave %r" % text)
+        w.press("ctrl+a", "BackSpace")
         w.type_text("C:\\Keyboard Apps")
         wait_for("the typed folder", lambda: w.edit_box()["text"] == "C:\\Keyboard Apps", limit=30)
         # The browse button, the back link (Enter), then the install button (Space).

@@ -3,8 +3,10 @@ prefix, real mouse clicks and keys through xdotool, screenshots through ImageMag
 cannot tell (window texts, message boxes) through the window_probe helper. The window tests and
 `make demo` both use it."""
 import os
+import select
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -33,6 +35,10 @@ TITLE = " NorvaneSorbix 安装 "
 CAPTION = "NorvaneSorbix"
 
 LIMIT = float(os.environ.get("NORVANE_GUI_LIMIT", "120"))
+# One look at the windows lists a few dozen of them, each text read with a two-second limit.
+PROBE_LIMIT = 60
+# See wait_modal_ended.
+MODAL_SETTLE = 0.4
 
 
 class Failure(Exception):
@@ -87,6 +93,7 @@ class Wine:
         self.env.update({"WINEPREFIX": prefix, "WINEARCH": "win32", "WINEDEBUG": "-all",
                          "WINEDLLOVERRIDES": "mscoree,mshtml=", "DISPLAY": display})
         self.env.pop("NORVANE_WINEPREFIX", None)
+        self.probe = None
 
     def create_prefix(self):
         # Under the tests a clean template exists: copying it takes a second, making a prefix minutes
@@ -108,6 +115,7 @@ class Wine:
                            env=self.env, check=True)
 
     def stop(self):
+        self.stop_probe()
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
 
     def run(self, args, cwd=None, check=True, extra_env=None):
@@ -142,20 +150,77 @@ class Wine:
         finally:
             os.unlink(name)
 
+    def probe_lines(self):
+        """One listing from window_probe. The probe stays up between looks (its `serve` mode): the tests
+        look many times a second, and a Wine program start costs most of a second where 32-bit code is
+        emulated. Its output is a pipe here, read only up to each answer's end line, so a Wine process
+        that inherits it does not matter. A probe that has gone, or that gives no answer within
+        PROBE_LIMIT, is replaced once."""
+        for _ in (0, 1):
+            if self.probe is None or self.probe.poll() is not None:
+                self.stop_probe()
+                self.probe = subprocess.Popen(["wine", os.path.join(self.tools_bin, "window_probe.exe"), "serve"],
+                                              env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                              stderr=subprocess.DEVNULL, bufsize=0)
+            lines = self.ask_probe(b"list\n")
+            if lines is not None:
+                return lines
+            print("window_probe gave no answer; starting it again", file=sys.stderr, flush=True)
+            self.stop_probe(kill=True)
+        raise Failure("window_probe gave no answer")
+
+    def ask_probe(self, command):
+        """The probe's answer to one command, up to its end line; None when it has none in time."""
+        try:
+            self.probe.stdin.write(command)
+        except (BrokenPipeError, ValueError):
+            return None
+        out = self.probe.stdout.fileno()
+        data = b""
+        deadline = time.monotonic() + PROBE_LIMIT
+        while not (data.endswith(b"\nend\n") or data == b"end\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([out], [], [], left)[0]:
+                return None
+            chunk = os.read(out, 65536)
+            if not chunk:
+                return None
+            data += chunk.replace(b"\r", b"")  # the probe's C runtime writes text with CR LF
+        return data.decode("utf-8", errors="replace").split("\n")[:-2]
+
+    def stop_probe(self, kill=False):
+        probe, self.probe = self.probe, None
+        if probe is None:
+            return
+        try:
+            probe.stdin.close()
+        except OSError:
+            pass
+        if kill:
+            probe.kill()
+        try:
+            probe.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            probe.kill()
+            probe.wait()
+        probe.stdout.close()
+
     def windows(self):
         """The visible top-level windows of the prefix, each with its children."""
-        out = self.run([os.path.join(self.tools_bin, "window_probe.exe")], check=False).stdout.decode(
-            "utf-8", errors="replace")
         tops = []
-        for line in out.splitlines():
+        for line in self.probe_lines():
             fields = line.split("\t")
             if fields[0] == "top" and len(fields) >= 7:
                 left, top, right, bottom = (int(v) for v in fields[5].split(","))
                 tops.append({"hwnd": fields[1], "pid": fields[2], "class": fields[3], "title": fields[4],
-                             "rect": (left, top, right, bottom), "enabled": fields[6] == "1", "children": []})
+                             "rect": (left, top, right, bottom), "enabled": fields[6] == "1",
+                             "foreground": len(fields) > 7 and fields[7] == "1",
+                             "active": len(fields) > 8 and fields[8] == "1",
+                             "focus": len(fields) > 9 and fields[9] == "1", "children": []})
             elif fields[0] == "child" and tops and len(fields) >= 5:
                 tops[-1]["children"].append({"hwnd": fields[1], "class": fields[2], "text": fields[3],
-                                             "visible": fields[4] == "1"})
+                                             "visible": fields[4] == "1",
+                                             "focus": len(fields) > 5 and fields[5] == "1"})
         return tops
 
 
@@ -223,6 +288,7 @@ class InstallerWindow:
 
     def select_all_and_type(self, text):
         self.click("edit")
+        wait_for("the folder editor to take the keys", lambda: (self.edit_box() or {}).get("focus"))
         self.xdotool("key", "ctrl+a")
         self.xdotool("key", "BackSpace")
         self.type_text(text)
@@ -308,8 +374,21 @@ class InstallerWindow:
         if not keyboard_only:
             self.xdotool("mousemove", (left + right) // 2, top + 10)
         self.xdotool("key", key)
-        wait_for("the message box to close", lambda: self.message_box() is None)
+        self.wait_modal_ended("the message box to close")
         return text
+
+    def wait_modal_ended(self, what):
+        """Waits until no message box or other dialog is up and the window (if it is still there) is
+        enabled and active again, so that the next key reaches it as it would a user's; then pauses
+        as long as a quick user would. Under Wine here a click within about 0.1 s of a box closing
+        loses its button-down (the window gets only the button-up), a pace no user reaches."""
+        def ended():
+            tops = self.wine.windows()
+            if any(w["class"] == "#32770" for w in tops):
+                return False
+            return all(w["enabled"] and w["active"] for w in tops if w["title"] == self.title)
+        wait_for(what, ended)
+        time.sleep(MODAL_SETTLE)
 
     def dialog_with_text(self, text):
         for w in self.wine.windows():

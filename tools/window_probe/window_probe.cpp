@@ -2,12 +2,19 @@
 // top-level windows of this Wine prefix, each with its class, title, rectangle and enabled state, and below
 // each one the class and text of its child windows (a message box's text, an edit box's content). One line
 // each, UTF-8, tab-separated:
-//   top <hwnd> <pid> <class> <title> <left,top,right,bottom> <enabled 0|1>
-//   child <hwnd> <class> <text> <visible 0|1>
+//   top <hwnd> <pid> <class> <title> <left,top,right,bottom> <enabled 0|1> <foreground 0|1>
+//       <active in its thread 0|1> <keyboard focus in its thread 0|1 (itself)>
+//   child <hwnd> <class> <text> <visible 0|1> <keyboard focus 0|1>
 // With an argument "close <hwnd>" it posts WM_CLOSE to that window instead.
+// With the argument "serve" it stays up and answers commands read from standard input, one per line
+// ("list", or "close <hwnd>"), each answer ending with a line "end": a driver that polls many times a
+// second then pays for one program start instead of one per look, which is most of its cost where
+// 32-bit code is emulated.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -41,33 +48,58 @@ std::wstring ClassOf(HWND hwnd) {
     return buffer;
 }
 
-BOOL CALLBACK PrintChild(HWND hwnd, LPARAM) {
-    std::printf("child\t%lu\t%s\t%s\t%d\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(hwnd)),
-                Clean(ClassOf(hwnd)).c_str(), Clean(TextOf(hwnd)).c_str(), ::IsWindowVisible(hwnd) ? 1 : 0);
+BOOL CALLBACK PrintChild(HWND hwnd, LPARAM focus) {
+    std::printf("child\t%lu\t%s\t%s\t%d\t%d\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(hwnd)),
+                Clean(ClassOf(hwnd)).c_str(), Clean(TextOf(hwnd)).c_str(), ::IsWindowVisible(hwnd) ? 1 : 0,
+                reinterpret_cast<HWND>(focus) == hwnd ? 1 : 0);
     return TRUE;
 }
 
 BOOL CALLBACK PrintTop(HWND hwnd, LPARAM) {
     if (!::IsWindowVisible(hwnd)) return TRUE;
     DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
+    const DWORD thread = ::GetWindowThreadProcessId(hwnd, &pid);
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    if (!::GetGUIThreadInfo(thread, &gui)) gui.hwndFocus = nullptr;
     RECT r = {};
     ::GetWindowRect(hwnd, &r);
-    std::printf("top\t%lu\t%lu\t%s\t%s\t%ld,%ld,%ld,%ld\t%d\n",
+    std::printf("top\t%lu\t%lu\t%s\t%s\t%ld,%ld,%ld,%ld\t%d\t%d\t%d\t%d\n",
                 static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(hwnd)), static_cast<unsigned long>(pid),
                 Clean(ClassOf(hwnd)).c_str(), Clean(TextOf(hwnd)).c_str(), r.left, r.top, r.right, r.bottom,
-                ::IsWindowEnabled(hwnd) ? 1 : 0);
-    ::EnumChildWindows(hwnd, PrintChild, 0);
+                ::IsWindowEnabled(hwnd) ? 1 : 0, ::GetForegroundWindow() == hwnd ? 1 : 0,
+                gui.hwndActive == hwnd ? 1 : 0, gui.hwndFocus == hwnd ? 1 : 0);
+    ::EnumChildWindows(hwnd, PrintChild, reinterpret_cast<LPARAM>(gui.hwndFocus));
     return TRUE;
+}
+
+bool PostClose(unsigned long handle) {
+    return ::PostMessageW(reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle)), WM_CLOSE, 0, 0) != FALSE;
+}
+
+int Serve() {
+    char line[256];
+    while (std::fgets(line, sizeof line, stdin)) {
+        line[std::strcspn(line, "\r\n")] = '\0';
+        if (std::strcmp(line, "list") == 0) {
+            ::EnumWindows(PrintTop, 0);
+        } else if (std::strncmp(line, "close ", 6) == 0) {
+            std::printf("%s\n", PostClose(std::strtoul(line + 6, nullptr, 10)) ? "ok" : "failed");
+        } else {
+            std::printf("error\tunknown command\n");
+        }
+        std::printf("end\n");
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 3 && std::wcscmp(argv[1], L"close") == 0) {
-        HWND hwnd = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoul(argv[2], nullptr, 10)));
-        return ::PostMessageW(hwnd, WM_CLOSE, 0, 0) ? 0 : 1;
-    }
+    if (argc == 3 && std::wcscmp(argv[1], L"close") == 0)
+        return PostClose(std::wcstoul(argv[2], nullptr, 10)) ? 0 : 1;
+    if (argc == 2 && std::wcscmp(argv[1], L"serve") == 0) return Serve();
     ::EnumWindows(PrintTop, 0);
     std::fflush(stdout);
     return 0;
