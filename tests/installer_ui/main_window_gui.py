@@ -56,6 +56,12 @@ class Suite:
     def __init__(self):
         self.ship_bin = env_dir("SHIP_BIN_DIR")
         self.work = os.path.join(env_dir("TEST_WORK_DIR"), "main_window_gui")
+        # A run cut short during the disk-space case leaves its small drives mounted here.
+        with open("/proc/mounts") as mounts:
+            for line in mounts:
+                point = line.split()[1]
+                if point.startswith(self.work + "/"):
+                    subprocess.run(["umount", point], stderr=subprocess.DEVNULL)
         shutil.rmtree(self.work, ignore_errors=True)
         os.makedirs(self.work)
         self.display = Display()
