@@ -162,17 +162,17 @@ class Wine:
                 self.probe = subprocess.Popen(["wine", os.path.join(self.tools_bin, "window_probe.exe"), "serve"],
                                               env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                               stderr=subprocess.DEVNULL, bufsize=0)
-            lines = self.ask_probe(b"list\n")
+            lines = self.ask_probe()
             if lines is not None:
                 return lines
             print("window_probe gave no answer; starting it again", file=sys.stderr, flush=True)
             self.stop_probe(kill=True)
         raise Failure("window_probe gave no answer")
 
-    def ask_probe(self, command):
-        """The probe's answer to one command, up to its end line; None when it has none in time."""
+    def ask_probe(self):
+        """One listing from the running probe, up to its end line; None when it gives none in time."""
         try:
-            self.probe.stdin.write(command)
+            self.probe.stdin.write(b"list\n")
         except (BrokenPipeError, ValueError):
             return None
         out = self.probe.stdout.fileno()
@@ -214,9 +214,7 @@ class Wine:
                 left, top, right, bottom = (int(v) for v in fields[5].split(","))
                 tops.append({"hwnd": fields[1], "pid": fields[2], "class": fields[3], "title": fields[4],
                              "rect": (left, top, right, bottom), "enabled": fields[6] == "1",
-                             "foreground": len(fields) > 7 and fields[7] == "1",
-                             "active": len(fields) > 8 and fields[8] == "1",
-                             "focus": len(fields) > 9 and fields[9] == "1", "children": []})
+                             "active": len(fields) > 7 and fields[7] == "1", "children": []})
             elif fields[0] == "child" and tops and len(fields) >= 5:
                 tops[-1]["children"].append({"hwnd": fields[1], "class": fields[2], "text": fields[3],
                                              "visible": fields[4] == "1",

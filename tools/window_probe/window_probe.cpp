@@ -1,20 +1,16 @@
 // window_probe.exe: tells a test or the demo driving real windows from outside what X cannot: the visible
-// top-level windows of this Wine prefix, each with its class, title, rectangle and enabled state, and below
-// each one the class and text of its child windows (a message box's text, an edit box's content). One line
-// each, UTF-8, tab-separated:
-//   top <hwnd> <pid> <class> <title> <left,top,right,bottom> <enabled 0|1> <foreground 0|1>
-//       <active in its thread 0|1> <keyboard focus in its thread 0|1 (itself)>
+// top-level windows of this Wine prefix, each with its class, title, rectangle, enabled state and whether it
+// is its thread's active window, and below each one the class and text of its child windows (a message box's
+// text, an edit box's content) and whether the child has the keyboard. One line each, UTF-8, tab-separated:
+//   top <hwnd> <pid> <class> <title> <left,top,right,bottom> <enabled 0|1> <active 0|1>
 //   child <hwnd> <class> <text> <visible 0|1> <keyboard focus 0|1>
 // With an argument "close <hwnd>" it posts WM_CLOSE to that window instead.
-// With the argument "serve" it stays up and answers commands read from standard input, one per line
-// ("list", or "close <hwnd>"), each answer ending with a line "end": a driver that polls many times a
-// second then pays for one program start instead of one per look, which is most of its cost where
-// 32-bit code is emulated.
+// With the argument "serve" it stays up and lists the windows again for each line read from standard input,
+// each listing ending with a line "end": a driver that looks many times a second then pays for one program
+// start instead of one per look, which is most of its cost where 32-bit code is emulated.
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -61,33 +57,21 @@ BOOL CALLBACK PrintTop(HWND hwnd, LPARAM) {
     const DWORD thread = ::GetWindowThreadProcessId(hwnd, &pid);
     GUITHREADINFO gui = {};
     gui.cbSize = sizeof gui;
-    if (!::GetGUIThreadInfo(thread, &gui)) gui.hwndFocus = nullptr;
+    if (!::GetGUIThreadInfo(thread, &gui)) gui = GUITHREADINFO{};
     RECT r = {};
     ::GetWindowRect(hwnd, &r);
-    std::printf("top\t%lu\t%lu\t%s\t%s\t%ld,%ld,%ld,%ld\t%d\t%d\t%d\t%d\n",
+    std::printf("top\t%lu\t%lu\t%s\t%s\t%ld,%ld,%ld,%ld\t%d\t%d\n",
                 static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(hwnd)), static_cast<unsigned long>(pid),
                 Clean(ClassOf(hwnd)).c_str(), Clean(TextOf(hwnd)).c_str(), r.left, r.top, r.right, r.bottom,
-                ::IsWindowEnabled(hwnd) ? 1 : 0, ::GetForegroundWindow() == hwnd ? 1 : 0,
-                gui.hwndActive == hwnd ? 1 : 0, gui.hwndFocus == hwnd ? 1 : 0);
+                ::IsWindowEnabled(hwnd) ? 1 : 0, gui.hwndActive == hwnd ? 1 : 0);
     ::EnumChildWindows(hwnd, PrintChild, reinterpret_cast<LPARAM>(gui.hwndFocus));
     return TRUE;
-}
-
-bool PostClose(unsigned long handle) {
-    return ::PostMessageW(reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle)), WM_CLOSE, 0, 0) != FALSE;
 }
 
 int Serve() {
     char line[256];
     while (std::fgets(line, sizeof line, stdin)) {
-        line[std::strcspn(line, "\r\n")] = '\0';
-        if (std::strcmp(line, "list") == 0) {
-            ::EnumWindows(PrintTop, 0);
-        } else if (std::strncmp(line, "close ", 6) == 0) {
-            std::printf("%s\n", PostClose(std::strtoul(line + 6, nullptr, 10)) ? "ok" : "failed");
-        } else {
-            std::printf("error\tunknown command\n");
-        }
+        ::EnumWindows(PrintTop, 0);
         std::printf("end\n");
         std::fflush(stdout);
     }
@@ -97,8 +81,10 @@ int Serve() {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 3 && std::wcscmp(argv[1], L"close") == 0)
-        return PostClose(std::wcstoul(argv[2], nullptr, 10)) ? 0 : 1;
+    if (argc == 3 && std::wcscmp(argv[1], L"close") == 0) {
+        HWND hwnd = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoul(argv[2], nullptr, 10)));
+        return ::PostMessageW(hwnd, WM_CLOSE, 0, 0) ? 0 : 1;
+    }
     if (argc == 2 && std::wcscmp(argv[1], L"serve") == 0) return Serve();
     ::EnumWindows(PrintTop, 0);
     std::fflush(stdout);
