@@ -55,7 +55,8 @@ check "the previews of the two pages differ" '[ "$(compare -metric AE b.png a.pn
 
 # The window.
 xdotool mousemove 0 0
-skinview --window "$layout" --res "$res" > out.txt 2> err.txt &
+# Wine's error channel on, so that a window Wine could not make says why in err.txt.
+WINEDEBUG=err+all,fixme-all skinview --window "$layout" --res "$res" > out.txt 2> err.txt &
 pid=$!
 find_window() {
   local w
@@ -65,7 +66,13 @@ find_window() {
   done
   return 1
 }
-wait_for find_window 180 || { echo "FAIL: no 640x460 window"; cat err.txt; exit 1; }
+# A skinview that has already ended will show no window: no need to wait out the limit.
+wait_for 'find_window || ! kill -0 $pid 2>/dev/null' 180
+if ! find_window; then
+  if kill -0 "$pid" 2>/dev/null; then echo "FAIL: no 640x460 window"; else
+    wait "$pid"; echo "FAIL: skinview ended with $? before its window appeared"; pid=; fi
+  cat err.txt; exit 1
+fi
 
 # The tab control on screen against the preview's drawing of it (0 differing pixels).
 same_as() { # preview.png
