@@ -66,12 +66,18 @@ build_prefix() { # $1 = prefix, $2 = arch
   # Services that start with every server and that none of our programs uses (the event log, the
   # network's drivers, plug and play) are switched off: about a quarter of the processor time of a
   # prefix's start, paid again by every test with a prefix of its own.
+  # Wine's menu builder (which mirrors shortcuts and file types into the Linux desktop's menus) is
+  # switched off: it ran at every server start, for about a third of that start's processor time.
+  # So are the USB and game-controller buses (their root devices are removed): each start loaded
+  # them into a driver process of their own, and no program of ours talks to such a device.
   local face="WenQuanYi Micro Hei" reg name
   reg=$(mktemp --suffix=.reg)
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
     for name in 宋体 SimSun Tahoma 微软雅黑 "Microsoft YaHei"; do printf '"%s"="%s"\r\n' "$name" "$face"; done
     printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n'
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\DllOverrides]\r\n"winemenubuilder.exe"=""\r\n'
+    printf '\r\n[-HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Enum\\ROOT\\WINE]\r\n'
     for name in Eventlog NDIS nsiproxy PlugPlay; do
       printf '\r\n[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\%s]\r\n"Start"=dword:00000004\r\n' "$name"
     done
