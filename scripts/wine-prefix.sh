@@ -11,7 +11,9 @@
 # A template is up to date when it was made by this script with the Wine installed now (its stamp).
 set -euo pipefail
 cmd=${1:?usage}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or HTML engine is installed, and the menu builder never runs (see build_prefix); while a
+# prefix boots it took about a sixth of the processor time.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 stop_server() { # $1 = prefix
   [ -d "$1" ] || return 0
