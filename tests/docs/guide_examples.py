@@ -226,6 +226,17 @@ class Runner:
         env.pop("DISPLAY", None)
         return env
 
+    def keep_server(self):
+        """Wine ends a prefix's server three seconds after its last program, and the next program then
+        pays for a new server and its services (seconds where 32-bit code is emulated): the pauses
+        between examples are longer than that. This server stays a minute after the last program.
+        Its services are started here, with no output of ours: started by an example's program they
+        would hold that example's output open as long as the server lives."""
+        quiet = {"env": self.wine_env(), "stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
+                 "stderr": subprocess.DEVNULL, "start_new_session": True}
+        subprocess.run(["wineserver", "-p60"], **quiet)
+        subprocess.run([self.wine_run, "cmd", "/c", "exit"], timeout=LIMIT, **quiet)
+
     @staticmethod
     def windows_path(unix_path):
         return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
@@ -403,6 +414,8 @@ class Runner:
             print("fresh Wine prefix in %.0f s" % (time.monotonic() - began), flush=True)
         failed = []
         copied = False
+        if any(e.language != "sh" or "wine " in e.text for e in chosen):
+            self.keep_server()
         try:
             for example in chosen:
                 if example.page != "packaging.md" and not copied:
