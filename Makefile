@@ -5,6 +5,10 @@ ROOT := $(CURDIR)
 BIN := $(abspath $(BUILD))/bin
 DEPS := $(ROOT)/.deps
 JOBS ?= $(shell nproc)
+# The tests spend part of their time waiting for the programs and windows they start: with one test
+# more than there are processors, those waits are filled (the processors were idle 11 % of a run
+# with as many tests as processors, 2 % with one more).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 1 )))
 CTEST_ARGS ?=
 GENERATOR := -G Ninja
 
@@ -47,7 +51,7 @@ build-tests: build $(BUILD)/test/build.ninja
 # One X server for the whole run: tests that show windows use it, the others ignore it.
 test: build-tests
 	@cd $(BUILD)/test && xvfb-run -a -s "-screen 0 1024x768x24" \
-	  ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	  ctest --output-on-failure -j $(TEST_JOBS) $(CTEST_ARGS)
 
 # Every command example of the guide (docs/) against the programs, in a Wine prefix of its own
 # (several minutes). `make test` runs only the cheap part of it.
