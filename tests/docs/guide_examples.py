@@ -229,13 +229,9 @@ class Runner:
     def keep_server(self):
         """Wine ends a prefix's server three seconds after its last program, and the next program then
         pays for a new server and its services (seconds where 32-bit code is emulated): the pauses
-        between examples are longer than that. This server stays a minute after the last program.
-        Its services are started here, with no output of ours: started by an example's program they
-        would hold that example's output open as long as the server lives."""
-        quiet = {"env": self.wine_env(), "stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
-                 "stderr": subprocess.DEVNULL, "start_new_session": True}
-        subprocess.run(["wineserver", "-p60"], **quiet)
-        subprocess.run([self.wine_run, "cmd", "/c", "exit"], timeout=LIMIT, **quiet)
+        between examples are longer than that. The prefix is served as a test run's shared one is."""
+        subprocess.run([os.path.join(self.source, "scripts", "wine-prefix.sh"), "serve", self.prefix,
+                        os.path.join(self.test_bin, "desktop_keeper.exe")], env=self.wine_env(), check=True)
 
     @staticmethod
     def windows_path(unix_path):
@@ -407,14 +403,15 @@ class Runner:
         chosen = [e for e in examples if self.selected(e)]
         print("%d command examples, %d not run (their reasons are on the page), %d chosen here" %
               (len(examples), sum(1 for e in examples if e.not_run), len(chosen)), flush=True)
-        if self.own_prefix and any(e.language != "sh" or "wine " in e.text for e in chosen):
+        uses_wine = any(e.language != "sh" or "wine " in e.text for e in chosen)
+        if self.own_prefix and uses_wine:
             began = time.monotonic()
             subprocess.run([os.path.join(self.source, "scripts", "wine-prefix.sh"), "create", self.prefix],
                            check=True)
             print("fresh Wine prefix in %.0f s" % (time.monotonic() - began), flush=True)
         failed = []
         copied = False
-        if any(e.language != "sh" or "wine " in e.text for e in chosen):
+        if uses_wine:
             self.keep_server()
         try:
             for example in chosen:
